@@ -1,0 +1,19 @@
+#include "Canvas.h"
+
+namespace lumenface {
+
+TSelectedColor::TSelectedColor(TCanvas& canvas, COLORREF color)
+    : Canvas(canvas),
+      Brush(canvas.CreateSolidBrush(color)),
+      Pen(canvas.CreatePen(color)),
+      OldBrush(canvas.SelectObject(Brush)),
+      OldPen(canvas.SelectObject(Pen)) {}
+
+TSelectedColor::~TSelectedColor() {
+    Canvas.SelectObject(OldBrush);
+    Canvas.SelectObject(OldPen);
+    Canvas.DeleteObject(Pen);
+    Canvas.DeleteObject(Brush);
+}
+
+}  // namespace lumenface

@@ -1,0 +1,30 @@
+// Raster effects on the frame buffer: the box blur behind the glow and the
+// channel scaling behind the afterglow.
+#pragma once
+
+#include <cstdint>
+
+#include "Types.h"
+
+namespace lumenface {
+
+// Blurs, in place, every row span of RowRects with RowRadius, then every
+// column span of ColRects (x and y exchanged) with ColRadius.
+void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
+               std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
+               std::int32_t ColRadius);
+
+// Box filter of one span of Length adjacent pixels; LineBuffer holds Length pixels.
+void BoxBlurRow(std::uint32_t* First, std::uint32_t* LineBuffer, std::int32_t Length,
+                std::int32_t Radius);
+// Box filter of one vertical span whose pixels lie Stride pixels apart.
+void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* LineBuffer,
+                   std::int32_t Length, std::int32_t Radius);
+
+// Every channel of Count pixels becomes channel * Num / Den (unsigned, truncated).
+void ScalePixels(std::uint32_t* Pixels, std::uint32_t Count, std::uint32_t Num, std::uint32_t Den);
+// ScalePixels over every row of every rectangle.
+void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
+                std::uint32_t Num, std::uint32_t Den);
+
+}  // namespace lumenface

@@ -1,0 +1,21 @@
+// The locale port: the user's date and time formats.
+#pragma once
+
+#include <string>
+
+#include "Types.h"
+
+namespace lumenface {
+
+class TLocale {
+public:
+    virtual ~TLocale() = default;
+    // The long date of the user's locale ("Monday, December 21, 2026"). UTF-8.
+    virtual std::string LongDate(const TSystemTime& t) = 0;
+    // Hour, separator, two-digit minutes, with AM/PM where the locale wants it.
+    virtual std::string ShortTime(const TSystemTime& t) = 0;
+    // As the short time, with separator and two-digit seconds added.
+    virtual std::string LongTime(const TSystemTime& t) = 0;
+};
+
+}  // namespace lumenface

@@ -1,0 +1,65 @@
+// The region history of TBitmapRenderer: a ring of the last HistorySize
+// recorded frames, and the afterglow and glow passes built on it.
+#include <vector>
+
+#include "FX.h"
+#include "Renderer.h"
+
+namespace lumenface {
+namespace {
+
+void AddToSlot(std::optional<TRegion>& field, TRegion&& region) {
+    if (!field) field = std::move(region);
+    else field->Union(region);
+}
+
+}  // namespace
+
+void TBitmapRenderer::AdvanceHistory() {
+    if (!Recording) return;
+    if (++HistoryPos == HistorySize) HistoryPos = 0;
+    History[HistoryPos] = THistorySlot{};
+}
+
+void TBitmapRenderer::RecordRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                                 std::int32_t bottom) {
+    if (!Recording) return;
+    THistorySlot& slot = History[HistoryPos];
+    AddToSlot(slot.Rows, TRegion::FromRect(left, top, right, bottom));
+    AddToSlot(slot.Columns, TRegion::FromRect(top, left, bottom, right));
+}
+
+void TBitmapRenderer::RecordPolygon(TPoint* points, std::int32_t count) {
+    if (!Recording) return;
+    THistorySlot& slot = History[HistoryPos];
+    AddToSlot(slot.Rows, TRegion::FromPolygon(points, count));
+    for (std::int32_t i = 0; i < count; ++i) std::swap(points[i].X, points[i].Y);
+    AddToSlot(slot.Columns, TRegion::FromPolygon(points, count));
+}
+
+void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
+    TRegion all;
+    for (const THistorySlot& slot : History)
+        if (slot.Rows) all.Union(*slot.Rows);
+    all.Intersect(FullRowsRegion);
+    const std::vector<TRect> rects = all.Rects();
+    ScaleRects(surface, rects.data(), static_cast<std::int32_t>(rects.size()),
+               static_cast<std::uint32_t>(Afterglow), 150);
+}
+
+void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
+    TRegion rows;
+    TRegion columns;
+    for (const THistorySlot& slot : History) {
+        if (slot.Rows) rows.Union(*slot.Rows);
+        if (slot.Columns) columns.Union(*slot.Columns);
+    }
+    rows.Intersect(FullRowsRegion);
+    columns.Intersect(FullColumnsRegion);
+    const std::vector<TRect> rowRects = rows.Rects();
+    const std::vector<TRect> colRects = columns.Rects();
+    BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
+              colRects.data(), static_cast<std::int32_t>(colRects.size()), radius);
+}
+
+}  // namespace lumenface

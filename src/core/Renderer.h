@@ -1,0 +1,118 @@
+// The renderer classes: TRenderer knows where a frame goes; TBitmapRenderer
+// owns the off-screen frame buffer, the region history and the per-frame
+// cycle; TClockBitmapRenderer adds the caption, the date and the display
+// options that every clock face shares.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Canvas.h"
+#include "Clock.h"
+#include "Locale.h"
+#include "OleDate.h"
+#include "Publisher.h"
+#include "Region.h"
+#include "Types.h"
+
+namespace lumenface {
+
+// What a renderer needs of its platform: a frame buffer, the user's date and
+// time formats, and the time of a frame.
+struct TRenderServices {
+    TCanvasFactory& Canvases;
+    TLocale& Locale;
+    TClock& Clock;
+};
+
+class TRenderer {
+public:
+    explicit TRenderer(const TRect& bounds);
+    virtual ~TRenderer() = default;
+    TRenderer(const TRenderer&) = delete;
+    TRenderer& operator=(const TRenderer&) = delete;
+
+    // Draws one frame and copies it to the target at (Bounds.Left, Bounds.Top).
+    virtual void Paint(TCopyTarget dc) = 0;
+
+    std::int32_t Width;
+    std::int32_t Height;
+    std::int32_t OriginX = 0;
+    std::int32_t OriginY = 0;
+    TRect Bounds;
+};
+
+constexpr std::int32_t HistorySize = 20;
+
+// One recorded frame: everything the face declared, as drawn and with x and y
+// exchanged. Empty until something is recorded.
+struct THistorySlot {
+    std::optional<TRegion> Rows;
+    std::optional<TRegion> Columns;
+};
+
+class TBitmapRenderer : public TRenderer {
+public:
+    // Raises an operating-system error when the frame buffer cannot be made.
+    TBitmapRenderer(const TRect& bounds, const TRenderServices& services);
+
+    void Paint(TCopyTarget dc) override;
+    // Draws the complete face into the frame buffer; the same picture each
+    // time within a frame. Records what it draws while Recording is set.
+    virtual void DrawFace() = 0;
+
+    // (Width * Glow) div 3000.
+    std::int32_t GlowRadius() const;
+
+    // The frame buffer as the raster routines see it.
+    TPixelSurface Surface() const;
+
+    // Region history. The three recording operations do nothing while
+    // Recording is false.
+    void AdvanceHistory();
+    void RecordRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // Leaves the caller's points with x and y exchanged when it records.
+    void RecordPolygon(TPoint* points, std::int32_t count);
+    void AfterglowPass(const TPixelSurface& surface);
+    void GlowPass(const TPixelSurface& surface, std::int32_t radius);
+
+    std::unique_ptr<TCanvas> MemDC;  // the frame buffer and its drawing context
+    std::uint32_t* FrameBits;
+    std::int32_t Glow = 0;
+    std::int32_t Afterglow = 0;
+    DATE FrameTime = 0;
+    TRegion FullRowsRegion;
+    TRegion FullColumnsRegion;
+    std::array<THistorySlot, HistorySize> History{};
+    std::int32_t HistoryPos = 0;
+    bool Recording = false;
+    TSystemTime LocalTime{};
+
+protected:
+    TLocale& Locale() const { return Services.Locale; }
+
+private:
+    TRenderServices Services;
+};
+
+class TClockBitmapRenderer : public TBitmapRenderer {
+public:
+    TClockBitmapRenderer(const TRect& bounds, const TRenderServices& services);
+    ~TClockBitmapRenderer() override;
+
+    // The caption in the lower-right corner and, with DisplayDate, the long
+    // date in the lower-left, on opaque black cells.
+    void DrawFace() override;
+
+    // Arial, height -(frameHeight div 32), default charset.
+    static TFontDesc CaptionFontDesc(std::int32_t frameHeight);
+
+    bool DisplayDate = false;
+    bool DisplaySeconds = false;
+    TCanvasObject CaptionFont;
+};
+
+}  // namespace lumenface

@@ -1,0 +1,56 @@
+// The six user settings of the clock and the store they live in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Types.h"
+
+namespace lumenface {
+
+struct TClockSettings {
+    std::int32_t FaceKind;   // 0 analog, 1 seven-segment, 2 text
+    bool DisplayDate;
+    bool DisplaySeconds;
+    std::int32_t Glow;       // 0..100 from the dialog; the store does not check
+    std::int32_t Afterglow;  // likewise
+    COLORREF Color;
+    friend bool operator==(const TClockSettings&, const TClockSettings&) = default;
+};
+
+// An open store key for reading; closed when destroyed.
+class TSettingsReader {
+public:
+    virtual ~TSettingsReader() = default;
+    // The value's 4 bytes as a little-endian 32-bit integer; false when the
+    // value is missing, longer than 4 bytes, or cannot be read.
+    virtual bool Query(const char* name, std::uint32_t& value) = 0;
+};
+
+// An open store key for writing; closed (and, where the store needs it,
+// committed) when destroyed.
+class TSettingsWriter {
+public:
+    virtual ~TSettingsWriter() = default;
+    virtual void Set(const char* name, std::uint32_t value) = 0;
+};
+
+// A per-user store of named 32-bit values: the registry key
+// "Software\Varnholt\Lumenface" on Windows, a small file elsewhere.
+class TSettingsStore {
+public:
+    virtual ~TSettingsStore() = default;
+    // nullptr when the key cannot be opened.
+    virtual std::unique_ptr<TSettingsReader> OpenForRead() = 0;
+    // nullptr when the key cannot be created or opened.
+    virtual std::unique_ptr<TSettingsWriter> OpenForWrite() = 0;
+};
+
+// Fills every field; a value that cannot be read takes its default. Silent.
+void LoadSettings(TSettingsStore& store, TClockSettings& settings);
+// Writes all six values in their order. Silent.
+void SaveSettings(TSettingsStore& store, const TClockSettings& settings);
+
+TClockSettings DefaultSettings();
+
+}  // namespace lumenface

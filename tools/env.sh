@@ -1,0 +1,64 @@
+# Shared by the tools/ scripts: paths, the private Wine prefix and an Xvfb display.
+# Source it; it defines functions and sets no options of its own.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD="$ROOT/build"
+export WINEPREFIX="$BUILD/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Configures and builds one CMake preset; extra arguments go to the configure step.
+build_preset() {
+  local preset=$1; shift
+  cmake --preset "$preset" -DLUMENFACE_WERROR=ON "$@" >"$BUILD/configure-$preset.log" 2>&1 ||
+    { cat "$BUILD/configure-$preset.log" >&2; return 1; }
+  cmake --build --preset "$preset" -j "$JOBS" >"$BUILD/build-$preset.log" 2>&1 ||
+    { grep -E -B2 -A8 'error|Error' "$BUILD/build-$preset.log" | head -80 >&2; return 1; }
+}
+
+# Creates the Wine prefix once (kept under build/, never ~/.wine) and maps the
+# Windows core fonts to their metric-compatible Liberation fonts, so pictures
+# are the same on every machine.
+ensure_wine_prefix() {
+  if [ ! -f "$WINEPREFIX/.lumenface-ready" ]; then
+    mkdir -p "$BUILD"
+    wineboot -i >/dev/null 2>&1 || { echo "wineboot failed for $WINEPREFIX" >&2; return 1; }
+    wineserver -w
+    local key='HKCU\Software\Wine\Fonts\Replacements'
+    wine reg add "$key" /v "Arial" /d "Liberation Sans" /f >/dev/null 2>&1
+    wine reg add "$key" /v "Courier New" /d "Liberation Mono" /f >/dev/null 2>&1
+    wine reg add "$key" /v "Times New Roman" /d "Liberation Serif" /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.lumenface-ready"
+  fi
+}
+
+XVFB_PID=
+# Starts Xvfb on the first free display number and exports DISPLAY.
+start_xvfb() {
+  local size=${1:-1920x1080x24} n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >"$BUILD/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null; XVFB_PID=
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_xvfb() {
+  if [ -n "$XVFB_PID" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+}
