@@ -1,0 +1,7 @@
+#include "SaverWindow.h"
+
+namespace lumenface {
+
+HWND SaverWindow = nullptr;
+
+}  // namespace lumenface
