@@ -1,0 +1,128 @@
+#include "Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumenface {
+namespace {
+
+// A store of named 32-bit values in memory. A value held as nullopt stands for
+// one the platform cannot read (too long, wrong size): its query fails.
+class TMemoryStore : public TSettingsStore {
+public:
+    std::map<std::string, std::optional<std::uint32_t>> Values;
+    bool KeyExists = true;
+    bool CreateFails = false;
+    std::vector<std::string> WriteOrder;
+    int OpenKeys = 0;
+
+    std::unique_ptr<TSettingsReader> OpenForRead() override {
+        if (!KeyExists) return nullptr;
+        return std::make_unique<TReader>(*this);
+    }
+    std::unique_ptr<TSettingsWriter> OpenForWrite() override {
+        if (CreateFails) return nullptr;
+        KeyExists = true;
+        return std::make_unique<TWriter>(*this);
+    }
+
+private:
+    struct TReader : TSettingsReader {
+        explicit TReader(TMemoryStore& s) : Store(s) { ++Store.OpenKeys; }
+        ~TReader() override { --Store.OpenKeys; }
+        bool Query(const char* name, std::uint32_t& value) override {
+            const auto it = Store.Values.find(name);
+            if (it == Store.Values.end() || !it->second) return false;
+            value = *it->second;
+            return true;
+        }
+        TMemoryStore& Store;
+    };
+    struct TWriter : TSettingsWriter {
+        explicit TWriter(TMemoryStore& s) : Store(s) { ++Store.OpenKeys; }
+        ~TWriter() override { --Store.OpenKeys; }
+        void Set(const char* name, std::uint32_t value) override {
+            Store.Values[name] = value;
+            Store.WriteOrder.push_back(name);
+        }
+        TMemoryStore& Store;
+    };
+};
+
+constexpr TClockSettings kDefaults{0, false, true, 25, 0, 65280};
+
+TEST(Settings, StoreContentsGiveTheseRecords) {
+    struct Case {
+        const char* What;
+        bool KeyExists;
+        std::map<std::string, std::optional<std::uint32_t>> Values;
+        TClockSettings Expected;
+    };
+    const Case cases[] = {
+        {"no key at all", false, {}, kDefaults},
+        {"an empty key", true, {}, kDefaults},
+        {"only Glow 80", true, {{"Glow", 80}}, {0, false, true, 80, 0, 65280}},
+        {"DisplayDate 2 reads as true", true, {{"DisplayDate", 2}}, {0, true, true, 25, 0, 65280}},
+        {"DisplaySeconds 0 reads as false", true, {{"DisplaySeconds", 0}}, {0, false, false, 25, 0, 65280}},
+        {"an unreadable value takes its default", true, {{"Color", std::nullopt}, {"Glow", 3}},
+         {0, false, true, 3, 0, 65280}},
+        {"no clamping in the store", true,
+         {{"FaceKind", 5}, {"Glow", 250}, {"Afterglow", 0xFFFFFFFBu}, {"Color", 0xFF123456u}},
+         {5, false, true, 250, -5, 0xFF123456u}},
+        {"unknown names are ignored", true, {{"Other", 9}}, kDefaults},
+    };
+    for (const Case& c : cases) {
+        TMemoryStore store;
+        store.KeyExists = c.KeyExists;
+        store.Values = c.Values;
+        TClockSettings loaded{7, true, false, -1, -1, 1};
+        LoadSettings(store, loaded);
+        EXPECT_EQ(loaded, c.Expected) << c.What;
+        EXPECT_EQ(store.OpenKeys, 0) << c.What << ": key left open";
+    }
+}
+
+TEST(Settings, DefaultsMatchAnEmptyStore) { EXPECT_EQ(DefaultSettings(), kDefaults); }
+
+TEST(Settings, SaveWritesAllSixInOrderWithBooleansAsZeroOrOne) {
+    TMemoryStore store;
+    store.Values["DisplayDate"] = 2;
+    TClockSettings settings;
+    LoadSettings(store, settings);
+    SaveSettings(store, settings);
+    const std::vector<std::string> order{"FaceKind", "DisplayDate", "DisplaySeconds",
+                                         "Glow", "Afterglow", "Color"};
+    EXPECT_EQ(store.WriteOrder, order);
+    EXPECT_EQ(store.Values["DisplayDate"], 1u);
+    EXPECT_EQ(store.Values["DisplaySeconds"], 1u);
+    EXPECT_EQ(store.Values["Color"], 65280u);
+    EXPECT_EQ(store.OpenKeys, 0);
+}
+
+TEST(Settings, AFailedCreateLeavesTheOldValues) {
+    TMemoryStore store;
+    store.Values["Glow"] = 80;
+    store.CreateFails = true;
+    SaveSettings(store, TClockSettings{2, true, false, 10, 10, 255});
+    TClockSettings loaded;
+    LoadSettings(store, loaded);
+    EXPECT_EQ(loaded.Glow, 80);
+    EXPECT_EQ(loaded.FaceKind, 0);
+    EXPECT_TRUE(store.WriteOrder.empty());
+}
+
+TEST(Settings, SaveAndLoadRoundTrip) {
+    TMemoryStore store;
+    const TClockSettings saved{1, true, false, 100, 42, 0x00FF00FFu};
+    SaveSettings(store, saved);
+    TClockSettings loaded;
+    LoadSettings(store, loaded);
+    EXPECT_EQ(loaded, saved);
+}
+
+}  // namespace
+}  // namespace lumenface
