@@ -10,9 +10,14 @@ namespace lumenface {
 // pixel (0x00RRGGBB) red and blue change places.
 using COLORREF = std::uint32_t;
 
+// windows.h defines RGB as a macro with the same meaning; keep it out of the
+// way of this definition whichever header comes first.
+#pragma push_macro("RGB")
+#undef RGB
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
+#pragma pop_macro("RGB")
 
 // A frame-buffer pixel: blue in the low byte, then green, then red; top byte 0.
 constexpr std::uint32_t PixelFromColor(COLORREF c) {
