@@ -2,12 +2,49 @@
 
 #include <algorithm>
 
+#include "rr7segClock.h"
+#include "rrAnalogClock.h"
+#include "rrTextClock.h"
+
 namespace lumenface {
+namespace {
+
+std::unique_ptr<TClockBitmapRenderer> CreateFace(const TClockSettings& settings,
+                                                 const TRect& clockRect,
+                                                 const TRenderServices& services) {
+    switch (settings.FaceKind) {
+        case 1: {
+            auto face = std::make_unique<T7segClockRenderer>(clockRect, services);
+            face->DigitColor = settings.Color;
+            face->DigitHeight = face->Height / 5;
+            face->Slant = 10;
+            return face;
+        }
+        case 2: {
+            auto face = std::make_unique<TTextClockRenderer>(clockRect, services);
+            face->TextColor = settings.Color;
+            return face;
+        }
+        default: {
+            // 0, and any value a hand-edited store may hold.
+            auto face = std::make_unique<TAnalogClockRenderer>(clockRect, services);
+            face->OriginX = face->Width / 2;
+            face->OriginY = face->Height / 2;
+            face->Radius = std::min(face->Width, face->Height) * 10 / 26;
+            face->HandColor = settings.Color;
+            face->MinuteDotColor = settings.Color;
+            face->HourDotColor = settings.Color;
+            return face;
+        }
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<TClockBitmapRenderer> CreateClockRenderer(const TClockSettings& settings,
                                                           const TRect& clockRect,
                                                           const TRenderServices& services) {
-    auto renderer = std::make_unique<TClockBitmapRenderer>(clockRect, services);
+    std::unique_ptr<TClockBitmapRenderer> renderer = CreateFace(settings, clockRect, services);
     // Larger values overflow Width * Glow and carry channels into their
     // neighbours; the dialog never stores them, a hand-edited value might.
     renderer->Glow = std::clamp(settings.Glow, 0, 100);
