@@ -11,6 +11,16 @@
 
 #include "Types.h"
 
+// windows.h maps CreateFont and TextOut to its A/W functions by macro; the
+// port's methods keep their own names in every translation unit that sees
+// this header after windows.h (Windows code calls CreateFontW / TextOutW).
+#ifdef CreateFont
+#undef CreateFont
+#endif
+#ifdef TextOut
+#undef TextOut
+#endif
+
 namespace lumenface {
 
 // A font, brush or pen of a canvas; 0 is none. Only the canvas that created a

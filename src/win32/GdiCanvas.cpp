@@ -1,0 +1,161 @@
+#include "GdiCanvas.h"
+
+#include <algorithm>
+
+#include "OSErrorWin.h"
+#include "Text.h"
+
+namespace lumenface {
+namespace {
+
+// Every canvas of the process; one GUI thread uses them.
+TGdiObjectCounts ProcessCounts;
+
+HGDIOBJ ToHandle(TCanvasObject object) { return reinterpret_cast<HGDIOBJ>(object); }
+TCanvasObject ToObject(HGDIOBJ handle) { return reinterpret_cast<TCanvasObject>(handle); }
+
+}  // namespace
+
+TGdiCanvas::TGdiCanvas(std::int32_t width, std::int32_t height) : FrameWidth(width), FrameHeight(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // negative: the first row in memory is the top row
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+    // Each step that fails raises with its own last-error code; the owners of
+    // what was already made release it while the error leaves.
+    void* bits = nullptr;
+    FrameBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!FrameBitmap || bits == nullptr) RaiseLastOSError();
+    Bits = static_cast<std::uint32_t*>(bits);
+
+    MemDC.Reset(CreateCompatibleDC(nullptr));
+    if (!MemDC) RaiseLastOSError();
+
+    OriginalBitmap = ::SelectObject(MemDC, FrameBitmap);
+    if (OriginalBitmap == nullptr || OriginalBitmap == HGDI_ERROR) {
+        OriginalBitmap = nullptr;
+        RaiseLastOSError();
+    }
+    OriginalFont = GetCurrentObject(MemDC, OBJ_FONT);
+    OriginalBrush = GetCurrentObject(MemDC, OBJ_BRUSH);
+    OriginalPen = GetCurrentObject(MemDC, OBJ_PEN);
+
+    ProcessCounts.Created += 2;  // the bitmap and the DC
+}
+
+TGdiCanvas::~TGdiCanvas() {
+    // Nothing of ours may stay selected when the DC and the objects go.
+    if (OriginalFont) ::SelectObject(MemDC, OriginalFont);
+    if (OriginalBrush) ::SelectObject(MemDC, OriginalBrush);
+    if (OriginalPen) ::SelectObject(MemDC, OriginalPen);
+    if (OriginalBitmap) ::SelectObject(MemDC, OriginalBitmap);
+    MemDC.Reset();
+    // Objects the caller did not delete are released with the canvas.
+    for (HGDIOBJ object : LiveObjects) {
+        if (::DeleteObject(object)) {
+            ++Counts.Deleted;
+            ++ProcessCounts.Deleted;
+        }
+    }
+    FrameBitmap.Reset();
+    ProcessCounts.Deleted += 2;
+}
+
+TGdiObjectCounts TGdiCanvas::ProcessObjectCounts() { return ProcessCounts; }
+
+TCanvasObject TGdiCanvas::Track(HGDIOBJ object) {
+    if (object == nullptr) return 0;
+    LiveObjects.insert(object);
+    ++Counts.Created;
+    ++ProcessCounts.Created;
+    return ToObject(object);
+}
+
+TPixelSurface TGdiCanvas::Surface() { return {Bits, FrameWidth, FrameHeight, FrameWidth}; }
+
+void TGdiCanvas::SaveState() { SaveDC(MemDC); }
+
+void TGdiCanvas::RestoreState() { RestoreDC(MemDC, -1); }
+
+TCanvasObject TGdiCanvas::CreateFont(const TFontDesc& desc) {
+    LOGFONTW font{};
+    font.lfHeight = desc.Height;
+    font.lfWeight = desc.Weight;
+    font.lfCharSet = desc.CharSet;
+    const std::wstring face = Utf8ToWide(desc.FaceName);
+    const size_t length = std::min(face.size(), size_t{LF_FACESIZE - 1});
+    std::copy_n(face.begin(), length, font.lfFaceName);
+    font.lfFaceName[length] = L'\0';
+    return Track(CreateFontIndirectW(&font));
+}
+
+TCanvasObject TGdiCanvas::CreateSolidBrush(COLORREF color) { return Track(::CreateSolidBrush(color)); }
+
+TCanvasObject TGdiCanvas::CreatePen(COLORREF color) { return Track(::CreatePen(PS_SOLID, 1, color)); }
+
+TCanvasObject TGdiCanvas::SelectObject(TCanvasObject object) {
+    const HGDIOBJ previous = ::SelectObject(MemDC, ToHandle(object));
+    if (previous == nullptr || previous == HGDI_ERROR) return 0;
+    return ToObject(previous);
+}
+
+void TGdiCanvas::DeleteObject(TCanvasObject object) {
+    if (object == 0) return;
+    const auto found = LiveObjects.find(ToHandle(object));
+    if (found == LiveObjects.end()) {
+        ++Counts.StrayDeletes;  // a stock object, another canvas's, or deleted twice
+        return;
+    }
+    // GDI refuses to delete an object still selected into a DC; it then stays
+    // live here too, so the counts show the leak.
+    if (!::DeleteObject(*found)) return;
+    LiveObjects.erase(found);
+    ++Counts.Deleted;
+    ++ProcessCounts.Deleted;
+}
+
+void TGdiCanvas::SetTextColor(COLORREF color) { ::SetTextColor(MemDC, color); }
+
+void TGdiCanvas::SetBkColor(COLORREF color) { ::SetBkColor(MemDC, color); }
+
+void TGdiCanvas::SetBkMode(TBkMode mode) { ::SetBkMode(MemDC, mode == TBkMode::Opaque ? OPAQUE : TRANSPARENT); }
+
+TSize TGdiCanvas::TextExtent(std::string_view text) {
+    const std::wstring wide = Utf8ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(MemDC, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return {size.cx, size.cy};
+}
+
+void TGdiCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+    const std::wstring wide = Utf8ToWide(text);
+    TextOutW(MemDC, x, y, wide.c_str(), static_cast<int>(wide.size()));
+}
+
+void TGdiCanvas::Ellipse(const TRect& bounds) {
+    ::Ellipse(MemDC, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+}
+
+void TGdiCanvas::FillBlack(const TRect& rect) {
+    const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    FillRect(MemDC, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+void TGdiCanvas::Flush() { GdiFlush(); }
+
+void TGdiCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
+    if (!BitBlt(static_cast<HDC>(target), x, y, FrameWidth, FrameHeight, MemDC, 0, 0, SRCCOPY)) {
+        RaiseLastOSError();
+    }
+}
+
+std::unique_ptr<TCanvas> TGdiCanvasFactory::CreateCanvas(std::int32_t width, std::int32_t height) {
+    return std::make_unique<TGdiCanvas>(width, height);
+}
+
+}  // namespace lumenface

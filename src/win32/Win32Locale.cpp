@@ -1,0 +1,63 @@
+#include "Win32Locale.h"
+
+#include <windows.h>
+
+#include "Text.h"
+
+namespace lumenface {
+namespace {
+
+SYSTEMTIME ToSystemTime(const TSystemTime& t) {
+    SYSTEMTIME st;
+    st.wYear = t.Year;
+    st.wMonth = t.Month;
+    st.wDayOfWeek = t.DayOfWeek;
+    st.wDay = t.Day;
+    st.wHour = t.Hour;
+    st.wMinute = t.Minute;
+    st.wSecond = t.Second;
+    st.wMilliseconds = t.Milliseconds;
+    return st;
+}
+
+// Both format calls answer the length needed (terminator included) when asked
+// with no buffer, and 0 on failure; a failure gives an empty string.
+template <typename Format>
+std::string FormatWith(Format format) {
+    const int length = format(nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    const int written = format(text.data(), length);
+    if (written <= 0) return {};
+    text.resize(static_cast<size_t>(written - 1));
+    return WideToUtf8(text);
+}
+
+}  // namespace
+
+const wchar_t* TWin32Locale::Name() const {
+    return LocaleName.empty() ? LOCALE_NAME_USER_DEFAULT : LocaleName.c_str();
+}
+
+std::string TWin32Locale::LongDate(const TSystemTime& t) {
+    const SYSTEMTIME st = ToSystemTime(t);
+    return FormatWith([&](wchar_t* buffer, int size) {
+        return GetDateFormatEx(Name(), DATE_LONGDATE, &st, nullptr, buffer, size, nullptr);
+    });
+}
+
+std::string TWin32Locale::ShortTime(const TSystemTime& t) {
+    const SYSTEMTIME st = ToSystemTime(t);
+    return FormatWith([&](wchar_t* buffer, int size) {
+        return GetTimeFormatEx(Name(), TIME_NOSECONDS, &st, nullptr, buffer, size);
+    });
+}
+
+std::string TWin32Locale::LongTime(const TSystemTime& t) {
+    const SYSTEMTIME st = ToSystemTime(t);
+    return FormatWith([&](wchar_t* buffer, int size) {
+        return GetTimeFormatEx(Name(), 0, &st, nullptr, buffer, size);
+    });
+}
+
+}  // namespace lumenface
