@@ -1,0 +1,129 @@
+// The drawing port on cairo: an RGB24 image surface over the frame buffer's
+// own pixels (cairo's RGB24 is 0x00RRGGBB, the frame buffer's order), with
+// GDI's meaning for fonts, text cells, background modes and ellipses. Fonts
+// come from fontconfig, so "Arial" and "Courier New" resolve to the
+// metric-compatible Liberation fonts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Canvas.h"
+#include "Types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
+
+namespace lumenface {
+
+// A font as the canvas realised it, in whole pixels as GDI reports them.
+struct TFontMetrics {
+    std::string Family;   // the family fontconfig resolved the face name to
+    std::string File;     // the font file
+    double EmSize;        // pixels per em
+    std::int32_t Ascent;  // baseline to the top of the cell
+    std::int32_t Descent; // baseline to the bottom of the cell
+};
+
+class TCairoCanvas : public TCanvas {
+public:
+    // Raises EOSError (code 0) for a negative size or when cairo cannot make
+    // the surface or the stock font.
+    TCairoCanvas(std::int32_t width, std::int32_t height);
+    ~TCairoCanvas() override;
+    TCairoCanvas(const TCairoCanvas&) = delete;
+    TCairoCanvas& operator=(const TCairoCanvas&) = delete;
+
+    TPixelSurface Surface() override;
+
+    void SaveState() override;
+    void RestoreState() override;
+
+    TCanvasObject CreateFont(const TFontDesc& desc) override;
+    TCanvasObject CreateSolidBrush(COLORREF color) override;
+    TCanvasObject CreatePen(COLORREF color) override;
+    TCanvasObject SelectObject(TCanvasObject object) override;
+    // Stock objects and objects still selected are not deleted (as in GDI).
+    void DeleteObject(TCanvasObject object) override;
+
+    void SetTextColor(COLORREF color) override;
+    void SetBkColor(COLORREF color) override;
+    void SetBkMode(TBkMode mode) override;
+
+    TSize TextExtent(std::string_view text) override;
+    void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
+    void Ellipse(const TRect& bounds) override;
+    void FillBlack(const TRect& rect) override;
+    void Flush() override;
+    // The target is a TPixelSurface*: the frame is copied into it with its
+    // top-left corner at (x, y), clipped to the target. A null target raises
+    // EOSError with code 0.
+    void CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) override;
+
+    // The metrics of a font of this canvas (the selected one for 0).
+    TFontMetrics FontMetrics(TCanvasObject font = 0) const;
+    // The selected objects, for checks.
+    TCanvasObject SelectedFont() const { return Current.Font; }
+    TCanvasObject SelectedBrush() const { return Current.Brush; }
+    TCanvasObject SelectedPen() const { return Current.Pen; }
+
+    // Objects created and deleted through this canvas (stock objects not
+    // counted): equal counts mean nothing leaked.
+    std::int64_t ObjectsCreated = 0;
+    std::int64_t ObjectsDeleted = 0;
+    std::int64_t LiveObjects() const { return ObjectsCreated - ObjectsDeleted; }
+
+private:
+    enum class TKind { Font, Brush, Pen };
+    struct TFont;
+    struct TObject {
+        TKind Kind = TKind::Brush;
+        COLORREF Color = 0;           // brush and pen
+        std::shared_ptr<TFont> Font;  // font
+        bool Stock = false;
+    };
+    struct TState {
+        TCanvasObject Font;
+        TCanvasObject Brush;
+        TCanvasObject Pen;
+        COLORREF TextColor;
+        COLORREF BkColor;
+        TBkMode BkMode;
+    };
+
+    TCanvasObject Add(TObject object);
+    const TObject* Find(TCanvasObject handle) const;
+    const TFont& SelectedFontData() const;
+    COLORREF SelectedColor(TCanvasObject handle, COLORREF fallback) const;
+    // Cairo's view and raw pixel writes kept coherent around each operation.
+    void BeginRawWrite();
+    void EndRawWrite();
+    void FillPixels(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                    std::uint32_t pixel);
+    void ClearTopByte(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+
+    std::int32_t Width;
+    std::int32_t Height;
+    std::vector<std::uint32_t> Pixels;
+    cairo_surface_t* CairoSurface = nullptr;
+    cairo_t* Cairo = nullptr;
+    std::map<TCanvasObject, TObject> Objects;
+    TCanvasObject NextHandle = 1;
+    TCanvasObject StockFont = 0;
+    TCanvasObject StockBrush = 0;
+    TCanvasObject StockPen = 0;
+    TState Current{};
+    std::vector<TState> Saved;
+};
+
+class TCairoCanvasFactory : public TCanvasFactory {
+public:
+    std::unique_ptr<TCanvas> CreateCanvas(std::int32_t width, std::int32_t height) override;
+};
+
+}  // namespace lumenface
