@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Handles.h"
+
 namespace lumenface {
 
 namespace {
@@ -13,16 +15,15 @@ public:
     bool IsNTFamily() override { return PlatformId() == VER_PLATFORM_WIN32_NT; }
 
     bool ReadUsePassword(DWORD& value) override {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KeyRead, &key) !=
-            ERROR_SUCCESS)
+        TRegKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KeyRead,
+                          key.Receive()) != ERROR_SUCCESS)
             return false;
         // A value shorter than 4 bytes fills only the low bytes: start from 0.
         BYTE buffer[4] = {0, 0, 0, 0};
         DWORD size = sizeof buffer;
         const LONG status =
             RegQueryValueExW(key, L"ScreenSaveUsePassword", nullptr, nullptr, buffer, &size);
-        RegCloseKey(key);
         if (status != ERROR_SUCCESS) return false;
         value = static_cast<DWORD>(buffer[0]) | static_cast<DWORD>(buffer[1]) << 8 |
                 static_cast<DWORD>(buffer[2]) << 16 | static_cast<DWORD>(buffer[3]) << 24;
