@@ -27,15 +27,25 @@ TGdiCanvas::TGdiCanvas(std::int32_t width, std::int32_t height) : FrameWidth(wid
     static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
     // Each step that fails raises with its own last-error code; the owners of
-    // what was already made release it while the error leaves.
+    // what was already made release it while the error leaves. The code is
+    // cleared before each call, so an error never names an older failure.
     void* bits = nullptr;
+    SetLastError(0);
     FrameBitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!FrameBitmap || bits == nullptr) RaiseLastOSError();
+    if (!FrameBitmap || bits == nullptr) {
+        DWORD code = GetLastError();
+        // Some systems (Wine among them) fail a section too large to map
+        // without setting a code; say what the failure is.
+        if (code == 0) code = width > 0 && height > 0 ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
+        RaiseOSError(code);
+    }
     Bits = static_cast<std::uint32_t*>(bits);
 
+    SetLastError(0);
     MemDC.Reset(CreateCompatibleDC(nullptr));
     if (!MemDC) RaiseLastOSError();
 
+    SetLastError(0);
     OriginalBitmap = ::SelectObject(MemDC, FrameBitmap);
     if (OriginalBitmap == nullptr || OriginalBitmap == HGDI_ERROR) {
         OriginalBitmap = nullptr;
@@ -149,6 +159,7 @@ void TGdiCanvas::FillBlack(const TRect& rect) {
 void TGdiCanvas::Flush() { GdiFlush(); }
 
 void TGdiCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
+    SetLastError(0);
     if (!BitBlt(static_cast<HDC>(target), x, y, FrameWidth, FrameHeight, MemDC, 0, 0, SRCCOPY)) {
         RaiseLastOSError();
     }

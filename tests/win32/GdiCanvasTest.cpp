@@ -395,13 +395,17 @@ TEST(GdiCanvas, AnImpossibleFrameBufferRaisesTheSystemError) {
     TWin32Locale locale;
     TGdiCanvasFactory factory;
     const TRenderServices services{factory, locale, clock};
+    // An unrelated failure just before must not lend its code to the error.
+    SetLastError(ERROR_FILE_NOT_FOUND);
     try {
         TClockBitmapRenderer renderer({0, 0, 100000, 100000}, services);
         FAIL() << "a 100000 x 100000 frame buffer was created";
     } catch (const EOSError& e) {
         ASSERT_NE(e.Code(), 0);
-        EXPECT_EQ(std::string(e.what()), "System Error.  Code: " + std::to_string(e.Code()) + ".\r\n" +
-                                             SystemErrorText(static_cast<DWORD>(e.Code())));
+        EXPECT_NE(e.Code(), ERROR_FILE_NOT_FOUND);
+        const std::string text = SystemErrorText(static_cast<DWORD>(e.Code()));
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(std::string(e.what()), "System Error.  Code: " + std::to_string(e.Code()) + ".\r\n" + text);
     }
 }
 
