@@ -1,0 +1,260 @@
+// Runs the lumenface-snap binary of this build and reads back its PNG.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "CairoCanvas.h"
+#include "Publisher.h"
+#include "Renderer.h"
+
+namespace lumenface {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string quoted = "'";
+    for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TSize CaptionCell(std::int32_t frameHeight, const std::string& text) {
+    TCairoCanvas canvas(1, 1);
+    canvas.SelectObject(canvas.CreateFont(TClockBitmapRenderer::CaptionFontDesc(frameHeight)));
+    return canvas.TextExtent(text);
+}
+
+// A PNG read back into 0x00RRGGBB pixels.
+struct TImage {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;
+    std::uint32_t At(int x, int y) const { return Pixels[y * Width + x] & 0x00FFFFFF; }
+};
+
+struct Snap : ::testing::Test {
+    fs::path Dir;
+    std::string Env;  // variables set for the run
+
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(LUMENFACE_SNAP_PATH)) << LUMENFACE_SNAP_PATH << " was not built";
+        std::string pattern = (fs::temp_directory_path() / "lumenface-snap-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+        // Never the user's own settings, and one locale whatever the machine's.
+        Env = "XDG_CONFIG_HOME=" + Quote((Dir / "config").string()) + " LC_ALL=en_US.UTF-8 ";
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    TRun Run(std::initializer_list<std::string> args) {
+        std::string command = Env + Quote(LUMENFACE_SNAP_PATH);
+        for (const std::string& a : args) command += " " + Quote(a);
+        command += " >" + Quote((Dir / "stdout").string()) + " 2>" + Quote((Dir / "stderr").string());
+        const int status = std::system(command.c_str());
+        TRun run;
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = Slurp(Dir / "stdout");
+        run.Err = Slurp(Dir / "stderr");
+        return run;
+    }
+
+    static TImage Load(const fs::path& png) {
+        TImage image;
+        cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+        EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << png;
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            EXPECT_EQ(cairo_image_surface_get_format(surface), CAIRO_FORMAT_RGB24) << "not an opaque RGB image";
+            image.Width = cairo_image_surface_get_width(surface);
+            image.Height = cairo_image_surface_get_height(surface);
+            const int stride = cairo_image_surface_get_stride(surface);
+            const unsigned char* data = cairo_image_surface_get_data(surface);
+            for (int y = 0; y < image.Height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+                image.Pixels.insert(image.Pixels.end(), row, row + image.Width);
+            }
+        }
+        cairo_surface_destroy(surface);
+        return image;
+    }
+
+    // Count of pure yellow pixels in the cell and whether every pixel there
+    // is yellow at some coverage over black.
+    static int YellowInCell(const TImage& image, int left, int top, int right, int bottom, bool& onlyYellow) {
+        int yellow = 0;
+        onlyYellow = true;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t p = image.At(x, y);
+                onlyYellow = onlyYellow && (p & 0xFF) == 0 && (p >> 16) == ((p >> 8) & 0xFF);
+                yellow += p == 0x00FFFF00;
+            }
+        return yellow;
+    }
+};
+
+TEST_F(Snap, CaptionIsYellowInTheLowerRightCorner) {
+    const fs::path png = Dir / "frame.png";
+    const TRun run = Run({"--size", "800x450", "--time", "2026-12-21 13:05:09.250", "--out", png.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string bytes = Slurp(png);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_EQ(static_cast<int>(bytes[25]), 2) << "colour type: RGB without alpha";
+    const TImage image = Load(png);
+    ASSERT_EQ(image.Width, 800);
+    ASSERT_EQ(image.Height, 450);
+    const TSize cell = CaptionCell(450, PublisherUrl);
+    bool onlyYellow = false;
+    EXPECT_GT(YellowInCell(image, 800 - cell.Cx - 5, 450 - cell.Cy - 5, 800 - 5, 450 - 5, onlyYellow), 0);
+    EXPECT_TRUE(onlyYellow) << "the caption's opaque cell holds only yellow on black";
+    EXPECT_FALSE(fs::exists(Dir / "config")) << "the tool writes no settings";
+}
+
+TEST_F(Snap, DateAndStoredSettings) {
+    // Stored settings ask for the date line; the flag turns it off again.
+    fs::create_directories(Dir / "config" / "lumenface");
+    std::ofstream(Dir / "config" / "lumenface" / "settings") << "DisplayDate=1\nGlow=0\n";
+    const TSize caption = CaptionCell(360, PublisherUrl);
+    const TSize date = CaptionCell(360, "Monday, December 21, 2026");
+    const auto dateInk = [&](const fs::path& png, bool& onlyYellow) {
+        return YellowInCell(Load(png), 5, 360 - caption.Cy - 5, 5 + date.Cx, 360 - 5, onlyYellow);
+    };
+    bool onlyYellow = false;
+
+    const fs::path stored = Dir / "stored.png";
+    ASSERT_EQ(Run({"--settings", "--size", "640x360", "--time", "2026-12-21 13:05:09", "--out", stored.string()})
+                  .ExitCode, 0);
+    EXPECT_GT(dateInk(stored, onlyYellow), 0);
+    EXPECT_TRUE(onlyYellow);
+
+    const fs::path overridden = Dir / "overridden.png";
+    ASSERT_EQ(Run({"--settings", "--no-date", "--size", "640x360", "--time", "2026-12-21 13:05:09", "--out",
+                   overridden.string()})
+                  .ExitCode, 0);
+    EXPECT_EQ(dateInk(overridden, onlyYellow), 0);
+
+    const fs::path plain = Dir / "plain.png";
+    ASSERT_EQ(Run({"--size", "640x360", "--time", "2026-12-21 13:05:09", "--out", plain.string()}).ExitCode, 0);
+    EXPECT_EQ(dateInk(plain, onlyYellow), 0) << "without --settings the defaults apply: no date";
+
+    const fs::path flagged = Dir / "flagged.png";
+    ASSERT_EQ(Run({"--date", "--locale", "de_DE", "--size", "640x360", "--time", "2026-12-21 13:05:09", "--out",
+                   flagged.string()})
+                  .ExitCode, 0);
+    const TSize german = CaptionCell(360, "Montag, 21. Dezember 2026");
+    EXPECT_GT(YellowInCell(Load(flagged), 5, 360 - caption.Cy - 5, 5 + german.Cx, 360 - 5, onlyYellow), 0);
+    EXPECT_TRUE(onlyYellow);
+}
+
+TEST_F(Snap, SeveralFramesWithEveryOption) {
+    const fs::path png = Dir / "trail.png";
+    const TRun run = Run({"--face", "seven-segment", "--size=320x200", "--time", "2027-01-01 00:00:00.100",
+                          "--glow", "100", "--afterglow", "100", "--color", "#ff8000", "--date", "--no-seconds",
+                          "--frames", "4", "--out", png.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Load(png).Width, 320);
+}
+
+TEST_F(Snap, HelpGoesToStandardOutput) {
+    const TRun run = Run({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_NE(run.Out.find("usage: lumenface-snap"), std::string::npos);
+    EXPECT_TRUE(run.Err.empty());
+}
+
+struct TBadCase {
+    std::vector<std::string> Args;
+    const char* Option;  // named in the error line
+};
+
+class SnapBadInput : public Snap, public ::testing::WithParamInterface<TBadCase> {};
+
+TEST_P(SnapBadInput, ExitsWithTwoNamingTheOptionAndWritesNothing) {
+    const fs::path png = Dir / "bad.png";
+    std::vector<std::string> args = GetParam().Args;
+    bool hasOut = false;
+    for (const std::string& a : args) hasOut = hasOut || a == "--out";
+    if (!hasOut && std::string(GetParam().Option) != "--out") {
+        args.push_back("--out");
+        args.push_back(png.string());
+    }
+    std::string joined = Env + Quote(LUMENFACE_SNAP_PATH);
+    for (const std::string& a : args) joined += " " + Quote(a);
+    joined += " >/dev/null 2>" + Quote((Dir / "stderr").string());
+    const int status = std::system(joined.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string err = Slurp(Dir / "stderr");
+    const std::string firstLine = err.substr(0, err.find('\n'));
+    EXPECT_NE(firstLine.find(GetParam().Option), std::string::npos) << firstLine;
+    EXPECT_NE(err.find("usage: lumenface-snap"), std::string::npos);
+    EXPECT_FALSE(fs::exists(png));
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(Dir)) files += entry.path().filename() != "stderr";
+    EXPECT_EQ(files, 0) << "something was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SnapBadInput,
+    ::testing::Values(TBadCase{{"--bogus"}, "--bogus"}, TBadCase{{"--size", "0x100"}, "--size"},
+                      TBadCase{{"--size", "100x0"}, "--size"}, TBadCase{{"--size", "16385x10"}, "--size"},
+                      TBadCase{{"--size", "100"}, "--size"}, TBadCase{{"--size", "-5x10"}, "--size"},
+                      TBadCase{{"--time", "2026-13-01 00:00:00.000"}, "--time"},
+                      TBadCase{{"--time", "2026-02-29 10:00:00"}, "--time"},
+                      TBadCase{{"--time", "2026-12-21 24:00:00"}, "--time"},
+                      TBadCase{{"--time", "2026-12-21 10:00:00.1234"}, "--time"},
+                      TBadCase{{"--time", "yesterday"}, "--time"}, TBadCase{{"--color", "12345"}, "--color"},
+                      TBadCase{{"--color", "GG0000"}, "--color"}, TBadCase{{"--glow", "101"}, "--glow"},
+                      TBadCase{{"--glow", "-1"}, "--glow"}, TBadCase{{"--afterglow", "x"}, "--afterglow"},
+                      TBadCase{{"--frames", "0"}, "--frames"}, TBadCase{{"--face", "round"}, "--face"},
+                      TBadCase{{"--date=yes"}, "--date"}, TBadCase{{"--glow"}, "--glow"},
+                      TBadCase{{"--size", "10x10"}, "--out"}));
+
+TEST_F(Snap, AnUnwritablePathExitsWithOneAndLeavesNothing) {
+    const TRun missing = Run({"--size", "64x64", "--out", (Dir / "no-such-dir" / "x.png").string()});
+    EXPECT_EQ(missing.ExitCode, 1);
+    EXPECT_NE(missing.Err.find("cannot"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Err.find("usage:"), std::string::npos);
+
+    // A directory in the way: the rename fails and the temporary file goes.
+    fs::create_directories(Dir / "out" / "taken.png" / "inside");
+    const TRun taken = Run({"--size", "64x64", "--out", (Dir / "out" / "taken.png").string()});
+    EXPECT_EQ(taken.ExitCode, 1);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(Dir / "out")) files += !entry.is_directory();
+    EXPECT_EQ(files, 0) << "a partial file was left behind";
+}
+
+TEST_F(Snap, AnExistingPictureIsReplacedWhole) {
+    const fs::path png = Dir / "frame.png";
+    std::ofstream(png) << "old contents";
+    ASSERT_EQ(Run({"--size", "64x48", "--out", png.string()}).ExitCode, 0);
+    EXPECT_EQ(Load(png).Height, 48);
+    EXPECT_EQ((fs::status(png).permissions() & fs::perms::owner_read), fs::perms::owner_read);
+}
+
+}  // namespace
+}  // namespace lumenface
