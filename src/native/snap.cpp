@@ -354,6 +354,12 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace lumenface
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its parsed configuration for the life of the process;
+// LeakSanitizer would report it at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
     try {
         return lumenface::Run(argc, argv);
