@@ -20,6 +20,7 @@ namespace lumenface {
 // with GDI's whole-pixel ascent and descent.
 struct TCairoCanvas::TFont {
     cairo_scaled_font_t* Scaled = nullptr;
+    FcCharSet* Coverage = nullptr;  // the characters the font has glyphs for
     TFontMetrics Metrics;
 
     TFont() = default;
@@ -27,6 +28,7 @@ struct TCairoCanvas::TFont {
     TFont& operator=(const TFont&) = delete;
     ~TFont() {
         if (Scaled) cairo_scaled_font_destroy(Scaled);
+        if (Coverage) FcCharSetDestroy(Coverage);
     }
 };
 
@@ -131,6 +133,32 @@ std::int32_t RoundToInt(double v) { return static_cast<std::int32_t>(std::nearby
 // A pixel coordinate held to the 32-bit range (glyphs may lie far off the frame).
 std::int32_t ToPixel(double v) {
     return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+bool IsSpaceSeparator(FcChar32 c) {
+    return c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text with the space separators the font has no glyph for (a monospaced
+// font may lack the narrow no-break space that locales put before AM/PM)
+// written as plain spaces rather than missing-glyph boxes.
+std::string Displayable(const FcCharSet* coverage, std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        FcChar32 c = 0;
+        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + i), &c,
+                                        static_cast<int>(std::min<std::size_t>(text.size() - i, 6)));
+        if (length <= 0) {  // not UTF-8: left for cairo to refuse
+            out.append(text.substr(i));
+            break;
+        }
+        if (coverage && IsSpaceSeparator(c) && !FcCharSetHasChar(coverage, c)) out += ' ';
+        else out.append(text.substr(i, static_cast<std::size_t>(length)));
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
 }
 
 // Cairo's source colour for a COLORREF (red in the low byte).
@@ -263,6 +291,9 @@ TCanvasObject TCairoCanvas::CreateFont(const TFontDesc& desc) {
         }
         font->Metrics.Family = PatternString(match.get(), FC_FAMILY);
         font->Metrics.File = PatternString(match.get(), FC_FILE);
+        FcCharSet* coverage = nullptr;
+        if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &coverage) == FcResultMatch && coverage)
+            font->Coverage = FcCharSetCopy(coverage);
         font->Scaled = MakeScaledFont(face, font->Metrics.EmSize);
         ok = font->Scaled != nullptr;
     }
@@ -362,14 +393,14 @@ void TCairoCanvas::ClearTopByte(std::int32_t left, std::int32_t top, std::int32_
 
 TSize TCairoCanvas::TextExtent(std::string_view text) {
     const TFont& font = SelectedFontData();
-    const TGlyphRun run(font.Scaled, 0, 0, text);
+    const TGlyphRun run(font.Scaled, 0, 0, Displayable(font.Coverage, text));
     return {Advance(font.Scaled, run), font.Metrics.Ascent + font.Metrics.Descent};
 }
 
 void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const TFont& font = SelectedFontData();
     const std::int64_t baseline = std::int64_t{y} + font.Metrics.Ascent;
-    const TGlyphRun run(font.Scaled, x, static_cast<double>(baseline), text);
+    const TGlyphRun run(font.Scaled, x, static_cast<double>(baseline), Displayable(font.Coverage, text));
     cairo_surface_mark_dirty(CairoSurface);
     if (Current.BkMode == TBkMode::Opaque) {
         const std::int64_t right = std::int64_t{x} + Advance(font.Scaled, run);

@@ -145,6 +145,25 @@ TEST(CairoCanvasText, NarrowNoBreakSpaceHasAGlyph) {
     EXPECT_GT(canvas.TextExtent("1:05\u202FPM").Cx, canvas.TextExtent("1:05PM").Cx);
 }
 
+TEST(CairoCanvasText, SpacesTheFontLacksAreDrawnAsSpaces) {
+    // Liberation Mono has no narrow no-break space; a missing-glyph box
+    // before AM/PM would show in the text face.
+    TCairoCanvas canvas(400, 60);
+    const TCanvasObject font = canvas.CreateFont(Font("Courier New", -33, 700));
+    ASSERT_FALSE(ReadFileMetrics(canvas.FontMetrics(font).File).HasNarrowNoBreakSpace)
+        << "the font gained the glyph: this test no longer covers the fallback";
+    canvas.SelectObject(font);
+    canvas.SetTextColor(RGB(255, 255, 255));
+    canvas.SetBkColor(0);
+    EXPECT_EQ(canvas.TextExtent("1:05\u202FPM"), canvas.TextExtent("1:05 PM"));
+    canvas.TextOut(0, 0, "1:05 PM");
+    const TPixelSurface s = canvas.Surface();
+    const std::vector<std::uint32_t> plain(s.Bits, s.Bits + 400 * 60);
+    FillRaw(canvas, 0);
+    canvas.TextOut(0, 0, "1:05\u202FPM");
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), s.Bits));
+}
+
 // A canvas with a font selected and a gray background written through the
 // raw pixels (cairo must see them).
 struct TTextFixture : ::testing::Test {
