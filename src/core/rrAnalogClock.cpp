@@ -36,7 +36,10 @@ THandAngles HandAngles(DATE t) {
     THandAngles angles;
     angles.Hour = Frac(t * 2) * 360;
     angles.Minute = Frac(t * 24) * 360;
-    const double s = std::trunc(t * 86400);  // whole seconds
+    // The whole seconds. The frame time is first taken to the millisecond it
+    // stands for: a DATE of a whole second times 86400 can fall a hair below
+    // it, and plain truncation would show the previous second.
+    const double s = std::trunc(std::nearbyint(t * 86400000) / 1000);
     angles.Second = Frac(s / 86400 * 24 * 60) * 360;
     return angles;
 }
