@@ -1,0 +1,102 @@
+// Helpers for the end-to-end tests: run Windows programs under Wine in the
+// test display, wait for them with a timeout, drive the X display, and read
+// back the screen and the registry.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumenface::e2e {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+// The Windows build holding lumenface.scr: $LUMENFACE_WINDOWS_BUILD, or the
+// build/windows directory of this tree.
+std::string WindowsBuildDir();
+// build/windows/lumenface.scr (a Unix path; wine takes those).
+std::string SaverPath();
+// The Windows helper program of these tests (tests/win32/harness).
+std::string HelperPath();
+// "Z:\..." for a Unix path: how a Windows program names it.
+std::string WindowsPath(const std::string& unixPath);
+
+// Fails the current test (with the reason) unless DISPLAY and WINEPREFIX are
+// set and the saver and helper have been built. Returns false on failure, so
+// callers can stop.
+bool RequireEnvironment();
+
+// A child process with its standard output (and error) captured. Killed when
+// destroyed if it is still running.
+class TProcess {
+public:
+    explicit TProcess(const std::vector<std::string>& argv);
+    ~TProcess();
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+
+    bool Started() const { return Pid > 0; }
+    bool Running();
+    // The exit code, or nothing when the process is still running after the
+    // timeout. A process ended by a signal reports 128 + the signal.
+    std::optional<int> Wait(Milliseconds timeout);
+    void Kill();
+    // Everything written so far.
+    const std::string& Output();
+
+private:
+    void Drain();
+    pid_t Pid = -1;
+    int OutFd = -1;
+    std::optional<int> ExitCode;
+    std::string Captured;
+};
+
+// Runs "wine" with the arguments.
+std::vector<std::string> WineCommand(const std::vector<std::string>& args);
+
+struct TCommandResult {
+    std::optional<int> ExitCode;  // nothing on timeout (the process is killed)
+    std::string Output;
+};
+TCommandResult RunCommand(const std::vector<std::string>& argv, Milliseconds timeout = 30s);
+
+// Polls the condition every `interval` until it holds or the timeout passes.
+bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout, Milliseconds interval = 100ms);
+
+// The value of "key=value" on a line of the text (the first such line).
+std::optional<std::string> Field(const std::string& text, const std::string& key);
+
+// The X screen.
+struct TScreenSize {
+    int Width;
+    int Height;
+};
+TScreenSize ScreenSize();
+
+// xdotool: a key by its keysym name ("space", "a") to the window under the
+// pointer (focused first), a mouse button (1 left, 2 middle, 3 right),
+// absolute and relative pointer movement.
+void XKey(const std::string& keysym);
+void XClick(int button);
+void XMouseMove(int x, int y);
+void XMouseMoveRelative(int dx, int dy);
+
+// Saves the whole X screen as an image file (PNG by the extension).
+bool Screenshot(const std::string& path);
+
+// wine reg: the data of a value ("REG_DWORD", "0x1" etc. as printed), or
+// nothing when the key or value is missing.
+std::optional<std::string> RegQuery(const std::string& key, const std::string& value);
+bool RegAdd(const std::string& key, const std::string& value, const std::string& type, const std::string& data);
+bool RegDeleteKey(const std::string& key);
+
+// Waits until every Wine process of the prefix has ended.
+void WaitWineIdle();
+
+}  // namespace lumenface::e2e

@@ -1,0 +1,150 @@
+// lumenface.scr under Wine, as a user and as Windows see it: the full-screen
+// window and what ends it, and the preview protocol inside a parent window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <sstream>
+
+#include "Harness.h"
+
+namespace lumenface::e2e {
+namespace {
+
+constexpr unsigned long WsPopup = 0x80000000ul;
+constexpr unsigned long WsChild = 0x40000000ul;
+constexpr unsigned long WsVisible = 0x10000000ul;
+constexpr unsigned long WsExTopmost = 0x00000008ul;
+constexpr unsigned long WsExToolWindow = 0x00000080ul;
+
+unsigned long Hex(const std::optional<std::string>& text) {
+    return text ? std::strtoul(text->c_str(), nullptr, 16) : 0;
+}
+
+class FullScreenSaverTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RequireEnvironment());
+        Screen = ScreenSize();
+        ASSERT_GT(Screen.Width, 0);
+        // Away from the edges, so that relative moves are not clipped.
+        XMouseMove(Screen.Width / 2, Screen.Height / 2);
+    }
+
+    // Starts the saver with the test's switch (none for "") and waits for its
+    // window; fills Found with what the helper reports.
+    std::unique_ptr<TProcess> Start() {
+        std::vector<std::string> args{SaverPath()};
+        if (*GetParam() != '\0') args.push_back(GetParam());
+        auto saver = std::make_unique<TProcess>(WineCommand(args));
+        EXPECT_TRUE(saver->Started());
+        const bool shown = WaitUntil(
+            [&] {
+                Found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
+                return Field(Found, "count").value_or("0") != "0" || !saver->Running();
+            },
+            30s, 200ms);
+        EXPECT_TRUE(shown) << "no saver window appeared";
+        EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
+        // Let the run reach its message loop: anchor and start tick are set
+        // once the window exists and the renderer is made.
+        std::this_thread::sleep_for(700ms);
+        return saver;
+    }
+
+    void ExpectEndsWithZero(TProcess& saver) {
+        const std::optional<int> code = saver.Wait(10s);
+        ASSERT_TRUE(code.has_value()) << "the saver is still running";
+        EXPECT_EQ(*code, 0) << saver.Output();
+    }
+
+    TScreenSize Screen{};
+    std::string Found;
+};
+
+TEST_P(FullScreenSaverTest, CoversTheScreenWithATopmostPopupAndEndsOnAKey) {
+    auto saver = Start();
+    EXPECT_EQ(Field(Found, "count"), "1") << Found;
+    const std::string whole = "0,0," + std::to_string(Screen.Width) + "," + std::to_string(Screen.Height);
+    EXPECT_EQ(Field(Found, "screen"), whole) << Found;
+    EXPECT_EQ(Field(Found, "window1.rect"), whole) << Found;
+    EXPECT_EQ(Field(Found, "window1.visible"), "1");
+    const unsigned long style = Hex(Field(Found, "window1.style"));
+    const unsigned long exStyle = Hex(Field(Found, "window1.exstyle"));
+    EXPECT_EQ(style & (WsPopup | WsChild | WsVisible), WsPopup | WsVisible) << std::hex << style;
+    EXPECT_EQ(exStyle & (WsExTopmost | WsExToolWindow), WsExTopmost | WsExToolWindow) << std::hex << exStyle;
+
+    XKey("space");
+    ExpectEndsWithZero(*saver);
+}
+
+TEST_P(FullScreenSaverTest, EndsOnAClick) {
+    auto saver = Start();
+    XClick(1);
+    ExpectEndsWithZero(*saver);
+}
+
+TEST_P(FullScreenSaverTest, MovementOfThirtyIsIgnoredAndThirtyOneEnds) {
+    auto saver = Start();
+    XMouseMoveRelative(20, 0);
+    XMouseMoveRelative(0, 10);  // 20 + 10 = 30 from where it started
+    XMouseMoveRelative(-10, 0); // back: still 10 + 10
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(saver->Running()) << "30 pixels ended the saver";
+
+    XMouseMoveRelative(10, 1);  // 20 + 11 = 31
+    ExpectEndsWithZero(*saver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, FullScreenSaverTest, ::testing::Values("", "/s"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param == '\0' ? "NoArgument" : "SlashS");
+                         });
+
+// The helper makes the parent window and starts the preview itself, so that
+// both live on the same Windows desktop; it reports what it saw.
+std::string RunPreview(const std::string& scenario) {
+    const TCommandResult r =
+        RunCommand(WineCommand({HelperPath(), "preview", WindowsPath(SaverPath()), scenario}), 60s);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    return r.Output;
+}
+
+void ExpectChildFillsTheParent(const std::string& report) {
+    ASSERT_EQ(Field(report, "child"), "found") << report;
+    EXPECT_EQ(Field(report, "parent.client"), "0,0,152,112") << report;
+    EXPECT_EQ(Field(report, "child.rect"), "0,0,152,112") << report;
+    EXPECT_EQ(Field(report, "child.parent_is_ours"), "1") << report;
+    const unsigned long style = Hex(Field(report, "child.style"));
+    EXPECT_EQ(style & (WsPopup | WsChild | WsVisible), WsChild | WsVisible) << std::hex << style;
+}
+
+TEST(PreviewTest, IgnoresInputAndEndsOnASystemCommand) {
+    ASSERT_TRUE(RequireEnvironment());
+    const std::string report = RunPreview("input");
+    ExpectChildFillsTheParent(report);
+    EXPECT_EQ(Field(report, "running_after_input"), "1") << report;
+    EXPECT_EQ(Field(report, "child_after_input"), "1") << report;
+    EXPECT_EQ(Field(report, "exit"), "0") << report;
+}
+
+TEST(PreviewTest, EndsWhenTheParentIsDestroyed) {
+    ASSERT_TRUE(RequireEnvironment());
+    const std::string report = RunPreview("destroy-parent");
+    ExpectChildFillsTheParent(report);
+    EXPECT_EQ(Field(report, "exit"), "0") << report;
+}
+
+TEST(PreviewTest, AHandleNamingNoWindowEndsAtOnce) {
+    ASSERT_TRUE(RequireEnvironment());
+    for (const char* handle : {"12345", "0x7FFFFFF0", "-2"}) {
+        TProcess saver(WineCommand({SaverPath(), "/p", handle}));
+        const std::optional<int> code = saver.Wait(15s);
+        ASSERT_TRUE(code.has_value()) << "/p " << handle << " is still running";
+        EXPECT_EQ(*code, 0) << "/p " << handle << ": " << saver.Output();
+    }
+}
+
+}  // namespace
+}  // namespace lumenface::e2e
