@@ -2,6 +2,11 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
+
+#include <functional>
+
+#include "Settings.h"
 
 namespace lumenface {
 
@@ -10,5 +15,14 @@ namespace lumenface {
 INT_PTR RunSettingsDialog(HWND owner);
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// What the dialog reaches outside itself. The defaults (null, empty) are the
+// real ones: the registry key of the settings and the system's colour chooser.
+// Tests replace them so that they need neither the user's registry nor a person.
+struct TSettingsDialogSeams {
+    TSettingsStore* Store = nullptr;                    // null: TRegistryStore()
+    std::function<BOOL(CHOOSECOLORW&)> ChooseColor;     // empty: ChooseColorW
+};
+TSettingsDialogSeams& SettingsDialogSeams();
 
 }  // namespace lumenface
