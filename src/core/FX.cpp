@@ -1,0 +1,415 @@
+// Box blur and channel scaling on 32-bit frame-buffer pixels.
+//
+// The blur's result is fixed by plain integer rules: per channel, the sum
+// over the window [i - r, i + r] cut off at the span's ends, divided by the
+// fixed D = 2r + 1 with truncation. The code below gets there in three ways,
+// all giving the same pixels:
+//  - 16-bit lanes (SSE2), when every window sum fits 16 bits (D <= 257) and a
+//    16-bit reciprocal is exact for every sum up to 255 * D (DivisorU16);
+//    the vertical pass then runs strips of adjacent columns row by row;
+//  - 64-bit sums with an exact 32-bit reciprocal (D <= 4103);
+//  - 64-bit sums with a hardware division, for any radius.
+// Each span reads only the values it had before the filter: a row is copied
+// to the line buffer first, a column strip keeps the last r + 1 original rows
+// in a ring.
+#include "FX.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define LUMENFACE_FX_SSE2 1
+#include <emmintrin.h>
+#else
+#define LUMENFACE_FX_SSE2 0
+#endif
+
+namespace lumenface {
+namespace {
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+
+constexpr u32 ColourMask = 0x00FFFFFFu;  // top byte carries no colour
+constexpr i64 MaxChannel = 255;
+
+// ---------------------------------------------------------------------------
+// Divisors for the window sums.
+
+// floor(s / D) as (s * Mul) >> 32, exact for 0 <= s <= 255 * D when
+// 255 * D * D < 2^32: with Mul = ceil(2^32 / D) the excess s * e / (D * 2^32),
+// e = Mul * D - 2^32 < D, stays below 1 / D.
+struct TDivMagic32 {
+    u64 Mul;
+    explicit TDivMagic32(i64 D) : Mul(((u64(1) << 32) + u64(D) - 1) / u64(D)) {}
+    static bool Fits(i64 D) { return D >= 1 && D <= 4103 && MaxChannel * D * D < (i64(1) << 32); }
+    i64 operator()(i64 s) const { return i64((u64(s) * Mul) >> 32); }
+};
+
+struct TDivPlain {
+    i64 D;
+    explicit TDivPlain(i64 d) : D(d) {}
+    i64 operator()(i64 s) const { return s / D; }
+};
+
+// floor(s / D) as ((s * Mul) >> 16) >> Shift for 16-bit s <= 255 * D, with a
+// 16-bit Mul = ceil(2^(16 + Shift) / D). Exact when 255 * D * e < 2^(16 +
+// Shift), e = Mul * D - 2^(16 + Shift) (same argument as above).
+struct TDivisorU16 {
+    bool Valid = false;
+    std::uint16_t Mul = 0;
+    int Shift = 0;
+    explicit TDivisorU16(i64 D) {
+        if (D < 2 || MaxChannel * D > 0xFFFF) return;
+        for (int sh = 0; sh < 16; ++sh) {
+            const u64 k = u64(1) << (16 + sh);
+            const u64 m = (k + u64(D) - 1) / u64(D);
+            if (m > 0xFFFF) break;
+            const u64 e = m * u64(D) - k;
+            if (u64(MaxChannel) * u64(D) * e < k) {
+                Valid = true;
+                Mul = std::uint16_t(m);
+                Shift = sh;
+                return;
+            }
+        }
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Scalar span filter: Src holds the span's original values (N of them, one
+// apart), Dst receives the outputs, DstStep apart.
+
+template <typename TDiv>
+void FilterSpanScalar(const u32* Src, u32* Dst, std::ptrdiff_t DstStep, i64 N, i64 r,
+                      const TDiv& Div) {
+    i64 sb = 0, sg = 0, sr = 0;
+    const i64 Pre = std::min(r, N);
+    for (i64 k = 0; k < Pre; ++k) {
+        const u32 p = Src[k];
+        sb += p & 0xFF;
+        sg += (p >> 8) & 0xFF;
+        sr += (p >> 16) & 0xFF;
+    }
+    for (i64 i = 0; i < N; ++i) {
+        if (i + r < N) {
+            const u32 p = Src[i + r];
+            sb += p & 0xFF;
+            sg += (p >> 8) & 0xFF;
+            sr += (p >> 16) & 0xFF;
+        }
+        if (i - r - 1 >= 0) {
+            const u32 p = Src[i - r - 1];
+            sb -= p & 0xFF;
+            sg -= (p >> 8) & 0xFF;
+            sr -= (p >> 16) & 0xFF;
+        }
+        Dst[std::ptrdiff_t(i) * DstStep] = (u32(Div(sr)) << 16) | (u32(Div(sg)) << 8) | u32(Div(sb));
+    }
+}
+
+void FilterSpanAnyScalar(const u32* Src, u32* Dst, std::ptrdiff_t DstStep, i64 N, i64 r) {
+    const i64 D = 2 * r + 1;
+    if (TDivMagic32::Fits(D))
+        FilterSpanScalar(Src, Dst, DstStep, N, r, TDivMagic32(D));
+    else
+        FilterSpanScalar(Src, Dst, DstStep, N, r, TDivPlain(D));
+}
+
+#if LUMENFACE_FX_SSE2
+
+inline __m128i Widen(u32 p) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128());
+}
+
+inline __m128i Quotient(__m128i s, __m128i Mul, __m128i Shift) {
+    return _mm_srl_epi16(_mm_mulhi_epu16(s, Mul), Shift);
+}
+
+// One horizontal span with 16-bit lanes; one pixel's four channels per lane
+// group (the top byte's sum is computed and masked off).
+void FilterRowU16(const u32* Src, u32* Dst, i64 N, i64 r, const TDivisorU16& Div) {
+    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
+    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
+    const __m128i Zero = _mm_setzero_si128();
+    __m128i s = Zero;
+    const i64 Pre = std::min(r, N);
+    for (i64 k = 0; k < Pre; ++k) s = _mm_add_epi16(s, Widen(Src[k]));
+    auto Emit = [&](i64 i) {
+        const __m128i q = Quotient(s, Mul, Shift);
+        Dst[i] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(q, Zero))) & ColourMask;
+    };
+    // Phases: [0, a) only adds, [a, b) adds and subtracts or neither, [b, N)
+    // only subtracts, with the conditions i + r < N and i > r.
+    i64 i = 0;
+    const i64 AddEnd = std::max<i64>(N - r, 0);  // i + r < N  <=>  i < N - r
+    const i64 SubStart = std::min<i64>(r + 1, N);
+    const i64 FirstEnd = std::min(AddEnd, SubStart);
+    for (; i < FirstEnd; ++i) {
+        s = _mm_add_epi16(s, Widen(Src[i + r]));
+        Emit(i);
+    }
+    if (AddEnd > SubStart) {
+        for (; i < AddEnd; ++i) {
+            s = _mm_sub_epi16(s, Widen(Src[i - r - 1]));
+            s = _mm_add_epi16(s, Widen(Src[i + r]));
+            Emit(i);
+        }
+    } else {
+        for (; i < SubStart; ++i) Emit(i);
+    }
+    for (; i < N; ++i) {
+        s = _mm_sub_epi16(s, Widen(Src[i - r - 1]));
+        Emit(i);
+    }
+}
+
+// A strip of Width adjacent columns (Width <= StripWidth), N rows, Stride
+// pixels apart, filtered vertically in place. Ring holds (r + 1) * Width
+// pixels: the original rows not yet out of every window.
+constexpr int StripWidth = 64;
+
+void FilterStripU16(u32* Top, std::ptrdiff_t Stride, int Width, i64 N, i64 r, u32* Ring,
+                    const TDivisorU16& Div) {
+    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
+    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Mask = _mm_set1_epi32(int(ColourMask));
+    const int Groups = Width / 4;  // four pixels per 128-bit load
+    const int Rest = Width - Groups * 4;
+    // Sums: two 128-bit registers (eight 16-bit lanes) per group of four
+    // pixels, then one register per remaining pixel (low half used).
+    __m128i Sums[StripWidth / 4 * 2 + 3];
+    for (auto& v : Sums) v = Zero;
+
+    auto AddRow = [&](const u32* Row, bool Subtract) {
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + 4 * g));
+            const __m128i lo = _mm_unpacklo_epi8(v, Zero);
+            const __m128i hi = _mm_unpackhi_epi8(v, Zero);
+            if (Subtract) {
+                Sums[2 * g] = _mm_sub_epi16(Sums[2 * g], lo);
+                Sums[2 * g + 1] = _mm_sub_epi16(Sums[2 * g + 1], hi);
+            } else {
+                Sums[2 * g] = _mm_add_epi16(Sums[2 * g], lo);
+                Sums[2 * g + 1] = _mm_add_epi16(Sums[2 * g + 1], hi);
+            }
+        }
+        for (int k = 0; k < Rest; ++k) {
+            __m128i& s = Sums[2 * Groups + k];
+            const __m128i w = Widen(Row[4 * Groups + k]);
+            s = Subtract ? _mm_sub_epi16(s, w) : _mm_add_epi16(s, w);
+        }
+    };
+
+    const i64 Pre = std::min(r, N);
+    for (i64 k = 0; k < Pre; ++k) AddRow(Top + std::ptrdiff_t(k) * Stride, false);
+    i64 Slot = 0;  // i mod (r + 1)
+    for (i64 i = 0; i < N; ++i) {
+        u32* Row = Top + std::ptrdiff_t(i) * Stride;
+        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
+        if (i - r - 1 >= 0) AddRow(Saved, true);
+        if (i + r < N) AddRow(Top + std::ptrdiff_t(i + r) * Stride, false);
+        std::memcpy(Saved, Row, std::size_t(Width) * sizeof(u32));
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i qlo = Quotient(Sums[2 * g], Mul, Shift);
+            const __m128i qhi = Quotient(Sums[2 * g + 1], Mul, Shift);
+            const __m128i v = _mm_and_si128(_mm_packus_epi16(qlo, qhi), Mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * g), v);
+        }
+        for (int k = 0; k < Rest; ++k) {
+            const __m128i q = Quotient(Sums[2 * Groups + k], Mul, Shift);
+            Row[4 * Groups + k] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(q, Zero))) & ColourMask;
+        }
+        if (++Slot == r + 1) Slot = 0;
+    }
+}
+
+#endif  // LUMENFACE_FX_SSE2
+
+// Horizontal span: Buffer (N pixels) receives a copy of the originals.
+void FilterRow(u32* First, u32* Buffer, i64 N, i64 r) {
+    std::memcpy(Buffer, First, std::size_t(N) * sizeof(u32));
+#if LUMENFACE_FX_SSE2
+    const TDivisorU16 Div(2 * r + 1);
+    if (Div.Valid) {
+        FilterRowU16(Buffer, First, N, r, Div);
+        return;
+    }
+#endif
+    FilterSpanAnyScalar(Buffer, First, 1, N, r);
+}
+
+// Vertical pass over Width adjacent columns starting at Top (N rows each).
+// Buffer must hold max(N, min(r + 1, N) * min(Width, StripWidth)) pixels.
+void FilterColumns(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Buffer) {
+#if LUMENFACE_FX_SSE2
+    const TDivisorU16 Div(2 * r + 1);
+    if (Div.Valid) {
+        for (i64 x = 0; x < Width; x += StripWidth) {
+            const int w = int(std::min<i64>(StripWidth, Width - x));
+            FilterStripU16(Top + x, Stride, w, N, r, Buffer, Div);
+        }
+        return;
+    }
+#endif
+    for (i64 x = 0; x < Width; ++x) {
+        u32* p = Top + x;
+        for (i64 i = 0; i < N; ++i) Buffer[i] = p[std::ptrdiff_t(i) * Stride];
+        FilterSpanAnyScalar(Buffer, p, Stride, N, r);
+    }
+}
+
+// Pixels needed by FilterColumns for a strip set of the given size.
+std::size_t ColumnBufferSize(i64 Width, i64 N, i64 r) {
+    const i64 RingRows = std::min(r + 1, N);
+    return std::size_t(std::max(N, RingRows * std::min<i64>(Width, 64)));
+}
+
+// Rectangle clipped to the surface: the blur and the fade never touch memory
+// outside it, whatever rectangles they are given.
+TRect ClipToSurface(const TRect& R, std::int32_t Width, std::int32_t Height) {
+    TRect c{std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Width),
+            std::min(R.Bottom, Height)};
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Channel scaling.
+
+// floor(c * Num / Den) for every channel value c, saturated at 255 (only
+// reached when Num > Den, outside the documented range).
+struct TScaleTable {
+    std::uint8_t Value[256];
+    bool Identity;     // Num == Den: only the top byte changes
+    bool HasMul16;     // (c * Mul16) >> 16 gives the same for every c
+    std::uint16_t Mul16;
+    TScaleTable(u32 Num, u32 Den) : Value{}, Identity(Num == Den), HasMul16(false), Mul16(0) {
+        for (u32 c = 0; c < 256; ++c) {
+            const u64 v = u64(c) * Num / Den;
+            Value[c] = std::uint8_t(v > 255 ? 255 : v);
+        }
+        if (Identity || Num > Den) return;
+        const u64 m0 = (u64(Num) << 16) / Den;
+        for (u64 m = m0; m <= m0 + 1 && m <= 0xFFFF; ++m) {
+            bool ok = true;
+            for (u32 c = 0; c < 256 && ok; ++c) ok = ((c * m) >> 16) == Value[c];
+            if (ok) {
+                HasMul16 = true;
+                Mul16 = std::uint16_t(m);
+                return;
+            }
+        }
+    }
+};
+
+void ScaleRun(u32* p, u64 Count, const TScaleTable& T) {
+    u64 i = 0;
+    if (T.Identity) {
+        for (; i < Count; ++i) p[i] &= ColourMask;
+        return;
+    }
+#if LUMENFACE_FX_SSE2
+    if (T.HasMul16) {
+        const __m128i Mul = _mm_set1_epi16(short(T.Mul16));
+        const __m128i Zero = _mm_setzero_si128();
+        const __m128i Mask = _mm_set1_epi32(int(ColourMask));
+        for (; i + 4 <= Count; i += 4) {
+            __m128i* q = reinterpret_cast<__m128i*>(p + i);
+            const __m128i v = _mm_loadu_si128(q);
+            const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(v, Zero), Mul);
+            const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(v, Zero), Mul);
+            _mm_storeu_si128(q, _mm_and_si128(_mm_packus_epi16(lo, hi), Mask));
+        }
+    }
+#endif
+    for (; i < Count; ++i) {
+        const u32 v = p[i];
+        p[i] = (u32(T.Value[(v >> 16) & 0xFF]) << 16) | (u32(T.Value[(v >> 8) & 0xFF]) << 8) |
+               u32(T.Value[v & 0xFF]);
+    }
+}
+
+}  // namespace
+
+void BoxBlurRow(std::uint32_t* First, std::uint32_t* LineBuffer, std::int32_t Length,
+                std::int32_t Radius) {
+    if (First == nullptr || LineBuffer == nullptr || Length <= 0 || Radius <= 0) return;
+    FilterRow(First, LineBuffer, Length, Radius);
+}
+
+void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* LineBuffer,
+                   std::int32_t Length, std::int32_t Radius) {
+    if (First == nullptr || LineBuffer == nullptr || Length <= 0 || Radius <= 0) return;
+    // One column: the ring needs min(r + 1, Length) <= Length pixels.
+    FilterColumns(First, Stride, 1, Length, Radius, LineBuffer);
+}
+
+void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
+               std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
+               std::int32_t ColRadius) {
+    if (Surface.Bits == nullptr) return;
+    std::vector<u32> LineBuffer;
+    if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr) {
+        for (std::int32_t k = 0; k < RowCount; ++k) {
+            const TRect R = ClipToSurface(RowRects[k], Surface.Width, Surface.Height);
+            if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
+            const i64 N = i64(R.Right) - R.Left;
+            LineBuffer.resize(std::size_t(N));
+            for (std::int32_t y = R.Top; y < R.Bottom; ++y)
+                FilterRow(Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + R.Left,
+                          LineBuffer.data(), N, RowRadius);
+        }
+    }
+    if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr) {
+        for (std::int32_t k = 0; k < ColCount; ++k) {
+            // Exchanged coordinates: Left..Right are rows, Top..Bottom columns.
+            const TRect& C = ColRects[k];
+            const TRect R = ClipToSurface(TRect{C.Top, C.Left, C.Bottom, C.Right}, Surface.Width,
+                                          Surface.Height);
+            if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
+            const i64 N = i64(R.Bottom) - R.Top;
+            const i64 W = i64(R.Right) - R.Left;
+            LineBuffer.resize(ColumnBufferSize(W, N, ColRadius));
+            FilterColumns(Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left,
+                          Surface.Stride, W, N, ColRadius, LineBuffer.data());
+        }
+    }
+}
+
+void ScalePixels(std::uint32_t* Pixels, std::uint32_t Count, std::uint32_t Num, std::uint32_t Den) {
+    if (Pixels == nullptr || Count == 0 || Den == 0) return;
+    if (Count < 64) {
+        // Too short to repay a table: the plain arithmetic, saturated.
+        for (u32 i = 0; i < Count; ++i) {
+            const u32 v = Pixels[i];
+            u32 out = 0;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const u64 c = u64((v >> sh) & 0xFF) * Num / Den;
+                out |= u32(c > 255 ? 255 : c) << sh;
+            }
+            Pixels[i] = out;
+        }
+        return;
+    }
+    ScaleRun(Pixels, Count, TScaleTable(Num, Den));
+}
+
+void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
+                std::uint32_t Num, std::uint32_t Den) {
+    if (Surface.Bits == nullptr || Rects == nullptr || Count <= 0 || Den == 0) return;
+    const TScaleTable Table(Num, Den);
+    for (std::int32_t k = 0; k < Count; ++k) {
+        const TRect R = ClipToSurface(Rects[k], Surface.Width, Surface.Height);
+        if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
+        for (std::int32_t y = R.Top; y < R.Bottom; ++y)
+            ScaleRun(Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + R.Left,
+                     u64(R.Right - R.Left), Table);
+    }
+}
+
+}  // namespace lumenface

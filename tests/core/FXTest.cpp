@@ -1,0 +1,308 @@
+// BlurSpans, BoxBlurRow/Column, ScalePixels and ScaleRects: the worked
+// cases, exhaustive checks of the divisions, and random spans and
+// rectangles against the plain reference.
+#include "FX.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "RasterReference.h"
+
+namespace lumenface {
+namespace {
+
+using reference::TGuardedSurface;
+
+std::uint32_t Grey(std::uint32_t v) { return v * 0x010101u; }
+
+// --------------------------------------------------------------------------
+// Blur: worked cases.
+
+TEST(BlurSpans, SinglePixelSpreadsOverFiveAt51) {
+    TGuardedSurface S(21, 1);
+    S.Fill(0);
+    S.At(10, 0) = 0x0000FF00u;  // green 255
+    const TRect Row{0, 0, 21, 1};
+    BlurSpans(S.Surface(), &Row, 1, 2, nullptr, 0, 2);
+    for (std::int32_t x = 0; x < 21; ++x)
+        EXPECT_EQ(S.At(x, 0), (x >= 8 && x <= 12) ? 0x00003300u : 0u) << x;
+    EXPECT_TRUE(S.GuardIntact());
+}
+
+TEST(BlurSpans, CutOffWindowsKeepTheFixedDivisor) {
+    struct Case {
+        std::vector<std::uint32_t> In, Out;
+    } const Cases[] = {
+        {{200, 200, 200, 200, 200, 200, 200, 200}, {120, 160, 200, 200, 200, 200, 160, 120}},
+        {{200}, {40}},
+        {{10, 20, 30}, {12, 12, 12}},
+    };
+    for (const auto& c : Cases) {
+        const std::int32_t n = std::int32_t(c.In.size());
+        TGuardedSurface S(n, 1);
+        for (std::int32_t x = 0; x < n; ++x) S.At(x, 0) = 0xEE000000u | Grey(c.In[std::size_t(x)]);
+        const TRect Row{0, 0, n, 1};
+        BlurSpans(S.Surface(), &Row, 1, 2, nullptr, 0, 0);
+        for (std::int32_t x = 0; x < n; ++x) EXPECT_EQ(S.At(x, 0), Grey(c.Out[std::size_t(x)])) << x;
+        // The same span as a column.
+        TGuardedSurface C(1, n);
+        for (std::int32_t y = 0; y < n; ++y) C.At(0, y) = 0xEE000000u | Grey(c.In[std::size_t(y)]);
+        const TRect Col{0, 0, n, 1};  // rows 0..n-1 of column 0, x and y exchanged
+        BlurSpans(C.Surface(), nullptr, 0, 0, &Col, 1, 2);
+        for (std::int32_t y = 0; y < n; ++y) EXPECT_EQ(C.At(0, y), Grey(c.Out[std::size_t(y)])) << y;
+        EXPECT_TRUE(S.GuardIntact());
+        EXPECT_TRUE(C.GuardIntact());
+    }
+}
+
+TEST(BlurSpans, RadiusZeroOrNoRectanglesLeaveEverythingUntouched) {
+    TGuardedSurface S(16, 16);
+    S.Snapshot();
+    const auto Before = S.Pixels();
+    const TRect All{0, 0, 16, 16};
+    BlurSpans(S.Surface(), &All, 1, 0, &All, 1, 0);
+    BlurSpans(S.Surface(), &All, 0, 5, &All, 0, 5);
+    BlurSpans(S.Surface(), &All, 1, -3, &All, 1, -1);
+    const TRect Empty[] = {{4, 4, 4, 9}, {2, 7, 9, 7}};
+    BlurSpans(S.Surface(), Empty, 2, 3, Empty, 2, 3);
+    EXPECT_EQ(S.Pixels(), Before);
+    EXPECT_TRUE(S.GuardIntact());
+}
+
+TEST(BlurSpans, BothPassesSpreadOnePixelIntoAnEvenSquare) {
+    const std::int32_t r = 3, D = 2 * r + 1;
+    TGuardedSurface S(30, 30);
+    S.Fill(0xFF000000u);
+    S.At(15, 14) = 0xFFC8C8C8u;  // 200
+    const TRect Rows{5, 5, 25, 25};
+    const TRect Cols{5, 5, 25, 25};  // same square, exchanged
+    BlurSpans(S.Surface(), &Rows, 1, r, &Cols, 1, r);
+    const std::uint32_t v = Grey(200 / D / D);
+    for (std::int32_t y = 0; y < 30; ++y)
+        for (std::int32_t x = 0; x < 30; ++x) {
+            const bool inRect = x >= 5 && x < 25 && y >= 5 && y < 25;
+            const bool inSquare = x >= 15 - r && x <= 15 + r && y >= 14 - r && y <= 14 + r;
+            const std::uint32_t want = !inRect ? 0xFF000000u : inSquare ? v : 0u;
+            ASSERT_EQ(S.At(x, y), want) << x << ", " << y;
+        }
+    EXPECT_TRUE(S.GuardIntact());
+}
+
+// --------------------------------------------------------------------------
+// Blur: the division by D must be exact for every window sum 0 .. 255 * D.
+// p[k] = k div D makes the window that starts at k sum to exactly k, so one
+// span of 256 * D pixels meets every sum once in its full windows.
+
+void ExpectEveryWindowSumDividesExactly(std::int32_t r) {
+    const std::int32_t D = 2 * r + 1, N = 256 * D;
+    std::vector<std::uint32_t> Span(static_cast<std::size_t>(N));
+    for (std::int32_t k = 0; k < N; ++k) {
+        const std::uint32_t v = std::uint32_t(k / D);
+        Span[std::size_t(k)] = 0xFF000000u | (v << 16) | ((255 - v) << 8) | v;
+    }
+    std::vector<std::uint32_t> Row = Span, Col = Span, Buffer(static_cast<std::size_t>(N));
+    BoxBlurRow(Row.data(), Buffer.data(), N, r);
+    BoxBlurColumn(Col.data(), 1, Buffer.data(), N, r);
+    for (std::int32_t i = r; i + r < N; ++i) {
+        const std::uint32_t s = std::uint32_t(i - r), q = s / std::uint32_t(D);
+        const std::uint32_t qg = (255u * std::uint32_t(D) - s) / std::uint32_t(D);
+        const std::uint32_t want = (q << 16) | (qg << 8) | q;
+        ASSERT_EQ(Row[std::size_t(i)], want) << "row, r " << r << ", sum " << s;
+        ASSERT_EQ(Col[std::size_t(i)], want) << "column, r " << r << ", sum " << s;
+    }
+}
+
+TEST(BlurSpans, DivisionByDIsExactForEverySum) {
+    for (std::int32_t r = 1; r <= 300; ++r) {
+        ExpectEveryWindowSumDividesExactly(r);
+        if (HasFatalFailure()) return;
+    }
+    for (std::int32_t r : {511, 1000, 2050, 2051, 2052, 2500}) {
+        ExpectEveryWindowSumDividesExactly(r);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The vertical pass runs strips of adjacent columns; every column of a strip
+// must see every sum too. Each column holds the staircase in one of two
+// channel arrangements and must come out as that span does in a row.
+TEST(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
+    for (std::int32_t r : {1, 2, 16, 64, 128, 129, 200}) {
+        const std::int32_t D = 2 * r + 1, N = 256 * D, W = 70;  // a full strip and a rest
+        std::vector<std::uint32_t> Span[2], Buffer(static_cast<std::size_t>(N));
+        for (int k = 0; k < 2; ++k) {
+            for (std::int32_t y = 0; y < N; ++y) {
+                const std::uint32_t v = std::uint32_t(y / D), u = k ? 255 - v : v;
+                Span[k].push_back((u << 16) | ((255 - u) << 8) | u);
+            }
+        }
+        TGuardedSurface S(W, N, 2);
+        for (std::int32_t y = 0; y < N; ++y)
+            for (std::int32_t x = 0; x < W; ++x) S.At(x, y) = Span[x % 2][std::size_t(y)];
+        for (auto& v : Span) BoxBlurRow(v.data(), Buffer.data(), N, r);
+        const TRect Cols{0, 0, N, W};
+        BlurSpans(S.Surface(), nullptr, 0, 0, &Cols, 1, r);
+        for (std::int32_t y = 0; y < N; ++y)
+            for (std::int32_t x = 0; x < W; ++x)
+                ASSERT_EQ(S.At(x, y), Span[x % 2][std::size_t(y)]) << "r " << r << " at " << x << ", " << y;
+        ASSERT_TRUE(S.GuardIntact());
+    }
+}
+
+// --------------------------------------------------------------------------
+// Blur: random rectangles against the reference.
+
+TEST(BlurSpans, RandomRectanglesMatchTheReference) {
+    std::mt19937 Rng(4242);
+    for (int Trial = 0; Trial < 400; ++Trial) {
+        const std::int32_t W = 1 + std::int32_t(Rng() % 90), H = 1 + std::int32_t(Rng() % 90);
+        TGuardedSurface S(W, H, 3);
+        if (Trial % 3 == 0) {  // sparse bright pixels, as a drawn face
+            S.Fill(0);
+            for (int k = 0; k < 30; ++k) S.At(std::int32_t(Rng() % std::uint32_t(W)), std::int32_t(Rng() % std::uint32_t(H))) = Rng();
+        }
+        auto Radius = [&]() -> std::int32_t {
+            switch (Rng() % 5) {
+                case 0: return std::int32_t(Rng() % 4);
+                case 1: return std::int32_t(Rng() % 40);
+                case 2: return std::int32_t(120 + Rng() % 20);  // around the 16-bit limit
+                case 3: return std::int32_t(Rng() % 300);
+                default: return std::int32_t(Rng() % 3000);
+            }
+        };
+        // Non-overlapping rectangles: a split of the surface into bands.
+        auto Rects = [&](std::int32_t A, std::int32_t B, bool Exchanged) {
+            std::vector<TRect> v;
+            for (std::int32_t t = 0; t < B;) {
+                const std::int32_t b = std::min(B, t + 1 + std::int32_t(Rng() % 30));
+                const std::int32_t l = std::int32_t(Rng() % std::uint32_t(A));
+                const std::int32_t rr = l + std::int32_t(Rng() % std::uint32_t(A - l + 1));
+                v.push_back(Exchanged ? TRect{l, t, rr, b} : TRect{l, t, rr, b});
+                t = b + std::int32_t(Rng() % 3);
+            }
+            return v;
+        };
+        const auto RowRects = Rects(W, H, false);
+        const auto ColRects = Rects(H, W, true);  // Left..Right rows, Top..Bottom columns
+        const std::int32_t rr = Radius(), rc = Trial % 4 == 0 ? rr : Radius();
+        TGuardedSurface R = S;
+        BlurSpans(S.Surface(), RowRects.data(), std::int32_t(RowRects.size()), rr, ColRects.data(),
+                  std::int32_t(ColRects.size()), rc);
+        reference::BlurSpans(R.Surface(), RowRects.data(), std::int32_t(RowRects.size()), rr,
+                             ColRects.data(), std::int32_t(ColRects.size()), rc);
+        ASSERT_TRUE(S.GuardIntact()) << Trial;
+        ASSERT_EQ(S.Pixels(), R.Pixels()) << "trial " << Trial << " r " << rr << "/" << rc;
+    }
+}
+
+TEST(BlurSpans, RectanglesReachingOutsideAreClippedToTheSurface) {
+    TGuardedSurface S(12, 10), R(12, 10);
+    const TRect Rows{-5, -3, 40, 4}, Cols{6, -9, 30, 50};
+    const TRect RowsIn{0, 0, 12, 4}, ColsIn{6, 0, 10, 12};
+    BlurSpans(S.Surface(), &Rows, 1, 2, &Cols, 1, 3);
+    reference::BlurSpans(R.Surface(), &RowsIn, 1, 2, &ColsIn, 1, 3);
+    EXPECT_TRUE(S.GuardIntact());
+    EXPECT_EQ(S.Pixels(), R.Pixels());
+}
+
+// --------------------------------------------------------------------------
+// Fade.
+
+TEST(ScalePixels, AfterglowExamples) {
+    std::uint32_t p = 0xFFFF8001u;  // red 255, green 128, blue 1
+    ScalePixels(&p, 1, 100, 150);
+    EXPECT_EQ(p, 0x00AA5500u);
+
+    // 255 at Afterglow 100: black after 13 frames.
+    const std::uint32_t Run[] = {255, 170, 113, 75, 50, 33, 22, 14, 9, 6, 4, 2, 1, 0};
+    std::vector<std::uint32_t> Px(100, Grey(255));  // long enough for the vector path
+    for (std::uint32_t Want : Run) {
+        EXPECT_EQ(Px[0], Grey(Want));
+        EXPECT_EQ(Px[99], Grey(Want));
+        ScalePixels(Px.data(), 100, 100, 150);
+    }
+    // Frames to black by setting.
+    struct Case { std::uint32_t Afterglow, Frames; } const Cases[] = {{100, 13}, {75, 8}, {50, 6}, {25, 4}, {1, 2}};
+    for (const auto& c : Cases) {
+        for (std::uint32_t Count : {1u, 200u}) {
+            std::vector<std::uint32_t> v(Count, 0xFFFFFFFFu);
+            std::uint32_t Frames = 0;
+            while (v[0] != 0 && Frames < 100) {
+                ScalePixels(v.data(), Count, c.Afterglow, 150);
+                ++Frames;
+            }
+            EXPECT_EQ(Frames, c.Frames) << c.Afterglow;
+            EXPECT_EQ(v[Count - 1], 0u);
+        }
+    }
+}
+
+TEST(ScalePixels, EdgeRatios) {
+    for (std::uint32_t Count : {3u, 130u}) {
+        std::vector<std::uint32_t> v(Count, 0xC0123456u);
+        ScalePixels(v.data(), Count, 150, 150);
+        for (std::uint32_t x : v) EXPECT_EQ(x, 0x00123456u);
+        std::vector<std::uint32_t> ones(Count, 0xFF010101u);
+        for (std::uint32_t a = 1; a <= 100; ++a) {
+            auto w = ones;
+            ScalePixels(w.data(), Count, a, 150);
+            for (std::uint32_t x : w) ASSERT_EQ(x, 0u) << a;
+        }
+        std::vector<std::uint32_t> z = v, keep = v;
+        ScalePixels(z.data(), 0, 1, 150);
+        EXPECT_EQ(z, keep);
+        ScalePixels(z.data(), Count, 0, 150);
+        for (std::uint32_t x : z) EXPECT_EQ(x, 0u);
+    }
+}
+
+TEST(ScaleRects, OnlyTheRectanglesChange) {
+    TGuardedSurface S(20, 10), R(20, 10);
+    const TRect Rects[] = {{1, 1, 5, 4}, {7, 2, 7, 9}, {9, 5, 19, 5}, {10, 6, 20, 10}};
+    ScaleRects(S.Surface(), Rects, 4, 75, 150);
+    reference::ScaleRects(R.Surface(), Rects, 4, 75, 150);
+    EXPECT_EQ(S.Pixels(), R.Pixels());
+    EXPECT_TRUE(S.GuardIntact());
+    EXPECT_EQ(S.At(0, 0), R.At(0, 0));
+    TGuardedSurface T(20, 10), Fresh(20, 10);
+    ScaleRects(T.Surface(), Rects, 0, 75, 150);
+    ScaleRects(T.Surface(), Rects, -2, 75, 150);
+    EXPECT_EQ(T.Pixels(), Fresh.Pixels());
+}
+
+TEST(ScaleRects, RandomRectanglesAndRatiosMatchTheReference) {
+    std::mt19937 Rng(99);
+    for (int Trial = 0; Trial < 2000; ++Trial) {
+        const std::int32_t W = 1 + std::int32_t(Rng() % 150), H = 1 + std::int32_t(Rng() % 12);
+        std::uint32_t Den, Num;
+        switch (Trial % 4) {
+            case 0: Den = 150; Num = Rng() % 151; break;
+            case 1: Den = 1 + Rng() % 1000; Num = Rng() % (Den + 1); break;
+            case 2: Den = 1 + Rng() % 16777216; Num = Den - Rng() % 3 % Den; break;
+            default: Den = 1 + Rng(); Num = Den > 16843009 ? 16843009 : Rng() % (Den + 1); break;
+        }
+        std::vector<TRect> Rects;
+        for (std::int32_t y = 0; y < H; y += 1 + std::int32_t(Rng() % 3)) {
+            const std::int32_t l = std::int32_t(Rng() % std::uint32_t(W));
+            Rects.push_back({l, y, l + std::int32_t(Rng() % std::uint32_t(W - l + 1)), y + 1});
+        }
+        TGuardedSurface S(W, H, 2);
+        TGuardedSurface R = S;
+        ScaleRects(S.Surface(), Rects.data(), std::int32_t(Rects.size()), Num, Den);
+        reference::ScaleRects(R.Surface(), Rects.data(), std::int32_t(Rects.size()), Num, Den);
+        ASSERT_EQ(S.Pixels(), R.Pixels()) << Trial << ": " << Num << "/" << Den;
+        ASSERT_TRUE(S.GuardIntact());
+        std::vector<std::uint32_t> a(static_cast<std::size_t>(W)), b;
+        for (auto& x : a) x = Rng();
+        b = a;
+        ScalePixels(a.data(), std::uint32_t(W), Num, Den);
+        reference::ScalePixels(b.data(), std::uint32_t(W), Num, Den);
+        ASSERT_EQ(a, b) << Trial << ": " << Num << "/" << Den;
+    }
+}
+
+}  // namespace
+}  // namespace lumenface
