@@ -1,0 +1,140 @@
+// Whole frames of each face, timed against the floor every frame must pay:
+// one full-frame copy (memcpy of Width x Height pixels) measured in the same
+// run. The counter "x_memcpy" is the frame's time over that copy's time.
+// Arguments of BM_Paint: face kind (0 analog, 1 seven-segment, 2 text),
+// width, height, glow, afterglow; seconds shown. Targets: the default
+// full-HD frame (glow 25, afterglow 0) within 4x, the 4K frame with glow and
+// afterglow 100 within 12x.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CairoCanvas.h"
+#include "Clock.h"
+#include "FaceFactory.h"
+#include "Locale.h"
+
+namespace lumenface {
+namespace {
+
+// Fixed 24-hour formats: the locale's work is not what is measured here.
+class TBenchLocale : public TLocale {
+public:
+    std::string LongDate(const TSystemTime& t) override {
+        char text[40];
+        std::snprintf(text, sizeof text, "%04u-%02u-%02u", t.Year, t.Month, t.Day);
+        return text;
+    }
+    std::string ShortTime(const TSystemTime& t) override {
+        char text[24];
+        std::snprintf(text, sizeof text, "%02u:%02u", t.Hour, t.Minute);
+        return text;
+    }
+    std::string LongTime(const TSystemTime& t) override {
+        char text[24];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", t.Hour, t.Minute, t.Second);
+        return text;
+    }
+};
+
+// The clock advances 200 ms per frame, as the saver's timer does, so the
+// second hand moves and the afterglow history fills as in a real run.
+void Advance(TSystemTime& t) {
+    t.Milliseconds = static_cast<std::uint16_t>(t.Milliseconds + 200);
+    if (t.Milliseconds >= 1000) {
+        t.Milliseconds = static_cast<std::uint16_t>(t.Milliseconds - 1000);
+        if (++t.Second == 60) {
+            t.Second = 0;
+            if (++t.Minute == 60) t.Minute = 0;
+        }
+    }
+}
+
+// Seconds per full-frame memcpy of width x height pixels: the best of several
+// timed batches, so a noisy moment does not inflate the floor.
+double MemcpySeconds(std::int32_t width, std::int32_t height) {
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    std::vector<std::uint8_t> from(bytes, 0x5A);
+    std::vector<std::uint8_t> to(bytes);
+    double best = 1e9;
+    for (int batch = 0; batch < 7; ++batch) {
+        constexpr int copies = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < copies; ++i) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / copies);
+    }
+    return best;
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    std::vector<std::uint8_t> from(bytes, 0x5A);
+    std::vector<std::uint8_t> to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes));
+}
+
+// Arguments: face kind, width, height, glow, afterglow.
+void BM_Paint(benchmark::State& state) {
+    const auto kind = static_cast<std::int32_t>(state.range(0));
+    const auto width = static_cast<std::int32_t>(state.range(1));
+    const auto height = static_cast<std::int32_t>(state.range(2));
+    TClockSettings settings{kind, false, true, static_cast<std::int32_t>(state.range(3)),
+                            static_cast<std::int32_t>(state.range(4)), RGB(0, 255, 128)};
+
+    TCairoCanvasFactory canvases;
+    TBenchLocale locale;
+    TFixedClock clock({2026, 3, 6, 14, 10, 9, 30, 0});
+    const TRenderServices services{canvases, locale, clock};
+    const std::unique_ptr<TClockBitmapRenderer> renderer =
+        CreateClockRenderer(settings, {0, 0, width, height}, services);
+    std::vector<std::uint32_t> screen(std::size_t(width) * std::size_t(height));
+    TPixelSurface target{screen.data(), width, height, width};
+
+    // Fill the afterglow history first: a steady-state frame is what runs for hours.
+    for (int i = 0; i < 25; ++i) {
+        renderer->Paint(&target);
+        Advance(clock.Time);
+    }
+
+    const double floor = MemcpySeconds(width, height);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        renderer->Paint(&target);
+        Advance(clock.Time);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double ratio = elapsed.count() / static_cast<double>(state.iterations()) / floor;
+    state.counters["x_memcpy"] = ratio;
+}
+
+void PaintArguments(benchmark::internal::Benchmark* b) {
+    for (std::int64_t kind : {0, 1, 2})
+        for (auto size : {std::pair<std::int64_t, std::int64_t>{1920, 1080}, {3840, 2160}})
+            for (auto effects : {std::pair<std::int64_t, std::int64_t>{25, 0}, {100, 100}})
+                b->Args({kind, size.first, size.second, effects.first, effects.second});
+}
+
+BENCHMARK(BM_Memcpy)->Args({1920, 1080})->Args({3840, 2160});
+BENCHMARK(BM_Paint)->Apply(PaintArguments)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lumenface
