@@ -1,6 +1,7 @@
 // The region history of TBitmapRenderer: a ring of the last HistorySize
 // recorded frames, and the afterglow and glow passes built on it.
-#include <vector>
+#include <algorithm>
+#include <span>
 
 #include "FX.h"
 #include "Renderer.h"
@@ -42,9 +43,13 @@ void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
     for (const THistorySlot& slot : History)
         if (slot.Rows) all.Union(*slot.Rows);
     all.Intersect(FullRowsRegion);
-    const std::vector<TRect> rects = all.Rects();
+    const std::span<const TRect> rects = all.Rects();
+    // Above 150 the products would carry into the neighbouring channel, and
+    // above 100 bright remains outlive the 20 frames the history fades them
+    // for; the settings dialog never goes past 100.
+    const std::int32_t afterglow = std::clamp(Afterglow, 0, 100);
     ScaleRects(surface, rects.data(), static_cast<std::int32_t>(rects.size()),
-               static_cast<std::uint32_t>(Afterglow), 150);
+               static_cast<std::uint32_t>(afterglow), 150);
 }
 
 void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
@@ -56,8 +61,8 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
     }
     rows.Intersect(FullRowsRegion);
     columns.Intersect(FullColumnsRegion);
-    const std::vector<TRect> rowRects = rows.Rects();
-    const std::vector<TRect> colRects = columns.Rects();
+    const std::span<const TRect> rowRects = rows.Rects();
+    const std::span<const TRect> colRects = columns.Rects();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius);
 }

@@ -1,0 +1,452 @@
+// TRegion: a set of pixels as y-x banded rectangles.
+//
+// Invariants (checked by Valid() around every operation in debug builds):
+//   - every rectangle is non-empty; right and bottom are exclusive;
+//   - the rectangles form bands: all rectangles of a band share Top and
+//     Bottom, and bands follow each other top to bottom without overlap
+//     (a band's Top >= the previous band's Bottom);
+//   - within a band rectangles are sorted left to right and never touch
+//     (Right of one < Left of the next), so a run of pixels is one rectangle;
+//   - two bands that touch vertically (Bottom == next Top) differ in their
+//     spans: identical neighbours are merged into one band;
+//   - Extents is the bounding box; one rectangle lives in Extents alone, and
+//     the empty region is Extents (0, 0, 0, 0) with no rectangles.
+//
+//        x ->
+//   y   +------+      +---+        band 1: [0,3) and [5,7)  (rows 0-1)
+//   |   |  A   |      | B |
+//   v   +------+------+---+        band 2: [0,7)            (row 2)
+//       |      C          |
+//       +-----------------+
+//           +---+                  band 3: [2,4)            (rows 4-5)
+//           | D |
+//           +---+
+//
+// Union and intersection share one band walk (Combine), which takes the
+// overlapping part of two bands through an operation-specific step and
+// copies the parts where only one input has a band when asked to; every band
+// written is merged with the one above it when they match (Coalesce).
+#include "Region.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+namespace lumenface {
+namespace {
+
+using TRects = std::span<const TRect>;
+constexpr std::size_t NoBand = static_cast<std::size_t>(-1);
+
+bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+           outer.Bottom >= inner.Bottom;
+}
+
+bool Overlaps(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Index one past the band that starts at i.
+std::size_t BandEnd(TRects r, std::size_t i) {
+    const std::int32_t top = r[i].Top;
+    while (++i < r.size() && r[i].Top == top) {
+    }
+    return i;
+}
+
+// Adds the span [left, right) to the band being written (which starts at
+// bandStart), merging it into the band's last span when they touch or overlap.
+// Spans must arrive in order of Left.
+void AddSpan(std::vector<TRect>& out, std::size_t bandStart, std::int32_t left, std::int32_t right,
+             std::int32_t top, std::int32_t bottom) {
+    if (out.size() > bandStart && out.back().Right >= left) {
+        if (right > out.back().Right) out.back().Right = right;
+    } else {
+        out.push_back({left, top, right, bottom});
+    }
+}
+
+// Merges the band just written (from curStart to the end) into the band above
+// it (from prevStart) when the two touch and have identical spans. Returns
+// where the last band now starts, for the next call.
+std::size_t Coalesce(std::vector<TRect>& out, std::size_t prevStart, std::size_t curStart) {
+    const std::size_t count = out.size() - curStart;
+    if (count == 0) return prevStart;  // nothing was written: the band above stays last
+    if (prevStart == NoBand || curStart - prevStart != count ||
+        out[prevStart].Bottom != out[curStart].Top)
+        return curStart;
+    for (std::size_t k = 0; k < count; ++k)
+        if (out[prevStart + k].Left != out[curStart + k].Left ||
+            out[prevStart + k].Right != out[curStart + k].Right)
+            return curStart;
+    const std::int32_t bottom = out[curStart].Bottom;
+    for (std::size_t k = prevStart; k < curStart; ++k) out[k].Bottom = bottom;
+    out.resize(curStart);
+    return prevStart;
+}
+
+// Copies the band [first, last) of r with its rows clipped to [top, bottom).
+void CopyBand(std::vector<TRect>& out, TRects r, std::size_t first, std::size_t last,
+              std::int32_t top, std::int32_t bottom) {
+    for (std::size_t k = first; k < last; ++k) out.push_back({r[k].Left, top, r[k].Right, bottom});
+}
+
+enum class TOverlap { Union, Intersect };
+
+// The spans of rows [top, bottom) where band a[ai, aEnd) and band b[bi, bEnd)
+// both lie: merged for a union, intersected for an intersection.
+void OverlapBands(std::vector<TRect>& out, TOverlap op, TRects a, std::size_t ai, std::size_t aEnd,
+                  TRects b, std::size_t bi, std::size_t bEnd, std::int32_t top,
+                  std::int32_t bottom) {
+    const std::size_t start = out.size();
+    if (op == TOverlap::Union) {
+        while (ai < aEnd || bi < bEnd) {
+            const TRect& r = (bi == bEnd || (ai < aEnd && a[ai].Left <= b[bi].Left)) ? a[ai++]
+                                                                                     : b[bi++];
+            AddSpan(out, start, r.Left, r.Right, top, bottom);
+        }
+        return;
+    }
+    // Pieces of an intersection cannot touch: each ends where one input span
+    // ends, and that input's next span starts further right.
+    while (ai < aEnd && bi < bEnd) {
+        const std::int32_t left = std::max(a[ai].Left, b[bi].Left);
+        const std::int32_t right = std::min(a[ai].Right, b[bi].Right);
+        if (left < right) out.push_back({left, top, right, bottom});
+        if (a[ai].Right < b[bi].Right) ++ai;
+        else if (b[bi].Right < a[ai].Right) ++bi;
+        else ++ai, ++bi;
+    }
+}
+
+// The band walk: goes down both inputs band by band. Where both have rows,
+// OverlapBands decides; where only one has, its spans are copied if keepA /
+// keepB asks for it (union keeps both, intersection neither). Both inputs
+// must be non-empty.
+std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB) {
+    std::vector<TRect> out;
+    out.reserve(op == TOverlap::Union ? a.size() + b.size() : std::max(a.size(), b.size()));
+    std::size_t prev = NoBand;
+    std::size_t ai = 0, bi = 0;
+    // Rows above ybot have been written; a band may be partly consumed.
+    std::int32_t ybot = std::min(a[0].Top, b[0].Top);
+    while (ai < a.size() && bi < b.size()) {
+        const std::size_t aEnd = BandEnd(a, ai);
+        const std::size_t bEnd = BandEnd(b, bi);
+        const std::int32_t aTop = a[ai].Top;
+        const std::int32_t bTop = b[bi].Top;
+        std::int32_t ytop;
+        if (aTop < bTop) {
+            // Rows where only a has a band.
+            if (keepA) {
+                const std::int32_t top = std::max(aTop, ybot);
+                const std::int32_t bottom = std::min(a[ai].Bottom, bTop);
+                if (top < bottom) {
+                    const std::size_t cur = out.size();
+                    CopyBand(out, a, ai, aEnd, top, bottom);
+                    prev = Coalesce(out, prev, cur);
+                }
+            }
+            ytop = bTop;
+        } else if (bTop < aTop) {
+            if (keepB) {
+                const std::int32_t top = std::max(bTop, ybot);
+                const std::int32_t bottom = std::min(b[bi].Bottom, aTop);
+                if (top < bottom) {
+                    const std::size_t cur = out.size();
+                    CopyBand(out, b, bi, bEnd, top, bottom);
+                    prev = Coalesce(out, prev, cur);
+                }
+            }
+            ytop = aTop;
+        } else {
+            ytop = aTop;
+        }
+        ybot = std::min(a[ai].Bottom, b[bi].Bottom);
+        if (ybot > ytop) {
+            const std::size_t cur = out.size();
+            OverlapBands(out, op, a, ai, aEnd, b, bi, bEnd, ytop, ybot);
+            prev = Coalesce(out, prev, cur);
+        }
+        if (a[ai].Bottom == ybot) ai = aEnd;
+        if (b[bi].Bottom == ybot) bi = bEnd;
+    }
+    // The rest of whichever input goes on below the other: its first band may
+    // be partly consumed; the bands after it are copied as they are (they
+    // were already merged within their own region).
+    const auto rest = [&](TRects r, std::size_t i) {
+        const std::size_t end = BandEnd(r, i);
+        const std::size_t cur = out.size();
+        CopyBand(out, r, i, end, std::max(r[i].Top, ybot), r[i].Bottom);
+        prev = Coalesce(out, prev, cur);
+        out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(end), r.end());
+    };
+    if (ai < a.size() && keepA) rest(a, ai);
+    if (bi < b.size() && keepB) rest(b, bi);
+    return out;
+}
+
+// ---- polygon scan conversion ----
+
+// One non-horizontal edge, oriented downwards, with its crossing of the
+// current row's centre line y + 1/2 kept exactly as
+//   x + 1/2 = X0 + 1/2 + (Q + R / Den),  0 <= R < Den,  Den = 2 * dy,
+// that is u = x - 1/2 = X0 + Q + R / Den.
+struct TEdge {
+    std::int64_t X0, Y0, Y1;  // top x, first row, end row (rows Y0 <= y < Y1)
+    std::int64_t Dx, Dy;
+    std::int64_t Q = 0, R = 0, Den = 0;
+    std::int64_t StepQ = 0, StepR = 0;  // 2 * Dx = StepQ * Den + StepR
+    std::int64_t FirstRow = 0, EndRow = 0;  // clipped to the limit
+};
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {  // d > 0
+    std::int64_t q = n / d;
+    if (n % d != 0 && n < 0) --q;
+    return q;
+}
+
+// (t * m + c) = q * d + r, 0 <= r < d, for t < 2^34, m < 2^32, c < d < 2^34:
+// the product would not fit 64 bits, so m is split in 16-bit halves.
+void DivMod(std::uint64_t t, std::uint64_t m, std::uint64_t c, std::uint64_t d, std::uint64_t& q,
+            std::uint64_t& r) {
+    const std::uint64_t high = t * (m >> 16);       // < 2^50
+    const std::uint64_t low = t * (m & 0xFFFF) + c; // < 2^51
+    const std::uint64_t qh = high / d;
+    const std::uint64_t x = ((high % d) << 16) + low;  // < 2^51
+    q = (qh << 16) + x / d;
+    r = x % d;
+}
+
+// Sets the edge's crossing for row y (Y0 <= y < Y1):
+// x-crossing - 1/2 = X0 + (t * Dx - Dy) / (2 * Dy) with t = 2 * (y - Y0) + 1.
+void StartEdge(TEdge& e, std::int64_t y) {
+    e.Den = 2 * e.Dy;
+    const std::uint64_t t = static_cast<std::uint64_t>(2 * (y - e.Y0) + 1);
+    const std::uint64_t m = static_cast<std::uint64_t>(e.Dx < 0 ? -e.Dx : e.Dx);
+    const std::uint64_t den = static_cast<std::uint64_t>(e.Den);
+    std::uint64_t q, r;
+    // t * |Dx| + Dy = q * Den + r; then t * Dx - Dy is (q - 1) * Den + r for
+    // Dx >= 0 (as Den - Dy = Dy), and -(q * Den + r) for Dx < 0.
+    DivMod(t, m, static_cast<std::uint64_t>(e.Dy), den, q, r);
+    if (e.Dx >= 0) {
+        e.Q = static_cast<std::int64_t>(q) - 1;
+        e.R = static_cast<std::int64_t>(r);
+    } else if (r == 0) {
+        e.Q = -static_cast<std::int64_t>(q);
+        e.R = 0;
+    } else {
+        e.Q = -static_cast<std::int64_t>(q) - 1;
+        e.R = e.Den - static_cast<std::int64_t>(r);
+    }
+    e.StepQ = FloorDiv(2 * e.Dx, e.Den);
+    e.StepR = 2 * e.Dx - e.StepQ * e.Den;
+}
+
+void StepEdge(TEdge& e) {
+    e.Q += e.StepQ;
+    e.R += e.StepR;
+    if (e.R >= e.Den) {
+        e.R -= e.Den;
+        ++e.Q;
+    }
+}
+
+// The crossing as a sort key: floor(u) + ceil(u) with u = crossing - 1/2,
+// i.e. 2n when the crossing is exactly on the centre of pixel n, 2n + 1 when
+// it lies strictly between the centres of pixels n and n + 1.
+std::int64_t CrossingKey(const TEdge& e) { return 2 * (e.X0 + e.Q) + (e.R != 0 ? 1 : 0); }
+
+}  // namespace
+
+// ---- construction ----
+
+TRegion TRegion::FromRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                          std::int32_t bottom) {
+    TRegion r;
+    if (left < right && top < bottom) r.Extents = {left, top, right, bottom};
+    return r;
+}
+
+// Scan conversion by pixel centres. Row y samples the line y + 1/2, which
+// never meets a vertex (vertices are whole numbers), so every edge it crosses
+// is crossed once, away from its ends, and the crossings pair up by the
+// even-odd rule: pixels whose centres lie strictly between crossing 2k and
+// crossing 2k + 1 are inside. A centre exactly on a crossing is outside.
+// Because the rule asks only "is the centre strictly inside", it reads the
+// same with x and y exchanged, so the columns form is the exact transpose.
+// Crossings are exact rationals (64-bit with a split product: coordinates may
+// span the whole 32-bit range). Rows and columns outside [-PolygonLimit,
+// PolygonLimit) are not produced, which bounds the work for huge polygons.
+TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
+    TRegion region;
+    if (points == nullptr || count < 3) return region;
+    const std::int64_t limit = PolygonLimit;
+
+    std::vector<TEdge> edges;
+    edges.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TPoint& p = points[i];
+        const TPoint& q = points[i + 1 == count ? 0 : i + 1];
+        if (p.Y == q.Y) continue;  // horizontal: the sample lines never cross it
+        const TPoint& top = p.Y < q.Y ? p : q;
+        const TPoint& bottom = p.Y < q.Y ? q : p;
+        TEdge e{top.X, top.Y, bottom.Y, std::int64_t(bottom.X) - top.X,
+                std::int64_t(bottom.Y) - top.Y};
+        e.FirstRow = std::max(e.Y0, -limit);
+        e.EndRow = std::min(e.Y1, limit);
+        if (e.FirstRow >= e.EndRow) continue;
+        edges.push_back(e);
+    }
+    if (edges.size() < 2) return region;
+    std::sort(edges.begin(), edges.end(),
+              [](const TEdge& a, const TEdge& b) { return a.FirstRow < b.FirstRow; });
+
+    std::vector<TRect> out;
+    std::vector<TEdge*> active;
+    std::vector<std::int64_t> keys;
+    std::size_t next = 0;  // first edge not yet active
+    std::size_t prev = NoBand;
+    std::int64_t y = edges[0].FirstRow;
+    while (next < edges.size() || !active.empty()) {
+        if (active.empty()) y = edges[next].FirstRow;  // skip rows that no edge crosses
+        while (next < edges.size() && edges[next].FirstRow == y) {
+            StartEdge(edges[next], y);
+            active.push_back(&edges[next++]);
+        }
+        keys.clear();
+        for (const TEdge* e : active) keys.push_back(CrossingKey(*e));
+        std::sort(keys.begin(), keys.end());
+
+        const std::size_t cur = out.size();
+        const auto row = static_cast<std::int32_t>(y);
+        for (std::size_t k = 0; k + 1 < keys.size(); k += 2) {
+            // First centre right of crossing 2k, last centre left of 2k + 1.
+            const std::int64_t first = (keys[k] >> 1) + 1;
+            const std::int64_t last = (keys[k + 1] - 1) >> 1;
+            const std::int64_t left = std::max(first, -limit);
+            const std::int64_t right = std::min(last + 1, limit);
+            if (left < right)
+                AddSpan(out, cur, static_cast<std::int32_t>(left), static_cast<std::int32_t>(right),
+                        row, row + 1);
+        }
+        prev = Coalesce(out, prev, cur);
+
+        ++y;
+        std::size_t kept = 0;
+        for (TEdge* e : active)
+            if (e->EndRow > y) {
+                StepEdge(*e);
+                active[kept++] = e;
+            }
+        active.resize(kept);
+    }
+    region.Assign(std::move(out));
+    return region;
+}
+
+// ---- operations ----
+
+std::span<const TRect> TRegion::Rects() const {
+    if (!Many.empty()) return Many;
+    if (IsEmpty()) return {};
+    return {&Extents, 1};
+}
+
+void TRegion::Assign(std::vector<TRect>&& rects) {
+    if (rects.size() <= 1) {
+        Extents = rects.empty() ? TRect{0, 0, 0, 0} : rects.front();
+        Many.clear();
+    } else {
+        Extents = {rects.front().Left, rects.front().Top, rects.front().Right,
+                   rects.back().Bottom};
+        for (const TRect& r : rects) {
+            Extents.Left = std::min(Extents.Left, r.Left);
+            Extents.Right = std::max(Extents.Right, r.Right);
+        }
+        Many = std::move(rects);
+    }
+    assert(Valid());
+}
+
+void TRegion::Union(const TRegion& other) {
+    assert(Valid() && other.Valid());
+    // Adding nothing, or a region to itself: empty history slots, shapes
+    // recorded off their side of the frame. Frequent.
+    if (&other == this || other.IsEmpty()) return;
+    // The first shape of a slot and the first slot of a pass: a copy.
+    if (IsEmpty()) {
+        *this = other;
+        return;
+    }
+    // One rectangle that already covers the other: a shape recorded twice, a
+    // box drawn inside a bigger one. Occasional, and saves a whole walk.
+    if (Many.empty() && Contains(Extents, other.Extents)) return;
+    if (other.Many.empty() && Contains(other.Extents, Extents)) {
+        *this = other;
+        return;
+    }
+    Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true));
+}
+
+void TRegion::Intersect(const TRegion& other) {
+    assert(Valid() && other.Valid());
+    if (&other == this || IsEmpty()) return;
+    // Nothing in common: a union that lies wholly outside the frame. Rare.
+    if (other.IsEmpty() || !Overlaps(Extents, other.Extents)) {
+        *this = TRegion();
+        return;
+    }
+    // Clipping to a rectangle that covers everything: the passes' clip to the
+    // frame whenever nothing was recorded off its edges. The common case.
+    if (other.Many.empty() && Contains(other.Extents, Extents)) return;
+    if (Many.empty() && Contains(Extents, other.Extents)) {
+        *this = other;
+        return;
+    }
+    if (Many.empty() && other.Many.empty()) {  // two rectangles that overlap
+        Extents = {std::max(Extents.Left, other.Extents.Left),
+                   std::max(Extents.Top, other.Extents.Top),
+                   std::min(Extents.Right, other.Extents.Right),
+                   std::min(Extents.Bottom, other.Extents.Bottom)};
+        return;
+    }
+    Assign(Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false));
+}
+
+// Every invariant listed at the top of this file.
+bool TRegion::Valid() const {
+    if (Many.empty())
+        return IsEmpty() ? Extents == TRect{0, 0, 0, 0} : Extents.Top < Extents.Bottom;
+    if (Many.size() < 2) return false;
+    TRect box{Many[0].Left, Many[0].Top, Many[0].Right, Many.back().Bottom};
+    std::size_t prevStart = NoBand;
+    for (std::size_t i = 0; i < Many.size();) {
+        const std::size_t end = BandEnd(Many, i);
+        for (std::size_t k = i; k < end; ++k) {
+            const TRect& r = Many[k];
+            if (r.Left >= r.Right || r.Top >= r.Bottom || r.Bottom != Many[i].Bottom) return false;
+            if (k > i && Many[k - 1].Right >= r.Left) return false;
+            box.Left = std::min(box.Left, r.Left);
+            box.Right = std::max(box.Right, r.Right);
+        }
+        if (prevStart != NoBand) {
+            const TRect& above = Many[prevStart];
+            if (above.Bottom > Many[i].Top) return false;
+            if (above.Bottom == Many[i].Top && i - prevStart == end - i &&
+                std::equal(Many.begin() + static_cast<std::ptrdiff_t>(prevStart),
+                           Many.begin() + static_cast<std::ptrdiff_t>(i),
+                           Many.begin() + static_cast<std::ptrdiff_t>(i),
+                           [](const TRect& a, const TRect& b) {
+                               return a.Left == b.Left && a.Right == b.Right;
+                           }))
+                return false;
+        }
+        prevStart = i;
+        i = end;
+    }
+    return box == Extents;
+}
+
+}  // namespace lumenface

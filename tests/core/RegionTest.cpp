@@ -1,0 +1,447 @@
+#include "Region.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lumenface {
+
+// Rectangles print as (left, top, right, bottom) in failure messages.
+static void PrintTo(const TRect& r, std::ostream* os) {
+    *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
+
+namespace {
+
+// ---- the plain model: a bitmap over a square of pixels ----
+
+constexpr std::int32_t Lo = -4;  // the model covers pixels Lo <= x, y < Hi
+constexpr std::int32_t Hi = 36;
+constexpr std::int32_t Side = Hi - Lo;
+
+struct TBitmap {
+    std::vector<char> Bits = std::vector<char>(Side * Side, 0);
+    char& At(std::int32_t x, std::int32_t y) { return Bits[(y - Lo) * Side + (x - Lo)]; }
+    bool operator==(const TBitmap&) const = default;
+};
+
+// Pixel (x, y) is in when its centre is strictly inside by the even-odd rule.
+// Works in doubled coordinates, so the centre (2x + 1, 2y + 1) is odd and
+// vertices are even: a horizontal ray through a centre never meets a vertex.
+bool CentreInside(const std::vector<TPoint>& poly, std::int64_t x, std::int64_t y) {
+    const std::int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    bool inside = false;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        const TPoint& a = poly[i];
+        const TPoint& b = poly[(i + 1) % poly.size()];
+        const std::int64_t ax = 2 * std::int64_t(a.X), ay = 2 * std::int64_t(a.Y);
+        const std::int64_t bx = 2 * std::int64_t(b.X), by = 2 * std::int64_t(b.Y);
+        if ((ay > cy) == (by > cy)) continue;
+        // (by - ay) * (crossing x - cx): zero on the edge, negative when the
+        // crossing lies left of the centre (for a downward edge).
+        const std::int64_t s = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+        if (s == 0) return false;  // centre on the edge: outside
+        if ((s < 0) == (by > ay)) inside = !inside;
+    }
+    return inside;
+}
+
+TBitmap ModelRect(const TRect& r) {
+    TBitmap m;
+    for (std::int32_t y = std::max(r.Top, Lo); y < std::min(r.Bottom, Hi); ++y)
+        for (std::int32_t x = std::max(r.Left, Lo); x < std::min(r.Right, Hi); ++x) m.At(x, y) = 1;
+    return m;
+}
+
+TBitmap ModelPolygon(const std::vector<TPoint>& poly) {
+    TBitmap m;
+    if (poly.size() < 3) return m;
+    for (std::int32_t y = Lo; y < Hi; ++y)
+        for (std::int32_t x = Lo; x < Hi; ++x) m.At(x, y) = CentreInside(poly, x, y);
+    return m;
+}
+
+// The region's rectangles painted into a bitmap; fails on any pixel outside
+// the model's square (the shapes never reach past it) or painted twice.
+TBitmap Paint(const TRegion& region) {
+    TBitmap m;
+    for (const TRect& r : region.Rects()) {
+        EXPECT_TRUE(r.Left >= Lo && r.Top >= Lo && r.Right <= Hi && r.Bottom <= Hi)
+            << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+        for (std::int32_t y = std::max(r.Top, Lo); y < std::min(r.Bottom, Hi); ++y)
+            for (std::int32_t x = std::max(r.Left, Lo); x < std::min(r.Right, Hi); ++x) {
+                EXPECT_EQ(m.At(x, y), 0) << "overlap at " << x << "," << y;
+                m.At(x, y) = 1;
+            }
+    }
+    return m;
+}
+
+std::string Show(const TBitmap& m) {
+    std::string s;
+    for (std::int32_t y = Lo; y < Hi; ++y) {
+        for (std::int32_t x = Lo; x < Hi; ++x) s += m.Bits[(y - Lo) * Side + (x - Lo)] ? '#' : '.';
+        s += '\n';
+    }
+    return s;
+}
+
+// Every read-back must be in the canonical banded form; returns what is wrong.
+std::string BandingFault(const TRegion& region) {
+    const auto rects = region.Rects();
+    if (region.IsEmpty() != rects.empty()) return "IsEmpty disagrees with the rectangles";
+    std::size_t prevStart = 0, prevEnd = 0;
+    for (std::size_t i = 0; i < rects.size();) {
+        std::size_t end = i;
+        while (end < rects.size() && rects[end].Top == rects[i].Top) ++end;
+        for (std::size_t k = i; k < end; ++k) {
+            const TRect& r = rects[k];
+            if (r.Left >= r.Right || r.Top >= r.Bottom) return "empty rectangle";
+            if (r.Bottom != rects[i].Bottom) return "band with mixed bottoms";
+            if (k > i && rects[k - 1].Right >= r.Left) return "unsorted or touching in a band";
+        }
+        if (i > 0) {
+            if (rects[prevStart].Bottom > rects[i].Top) return "bands overlap or out of order";
+            bool same = rects[prevStart].Bottom == rects[i].Top && prevEnd - prevStart == end - i;
+            for (std::size_t k = 0; same && k < end - i; ++k)
+                same = rects[prevStart + k].Left == rects[i + k].Left &&
+                       rects[prevStart + k].Right == rects[i + k].Right;
+            if (same) return "identical adjacent bands not merged";
+        }
+        prevStart = i;
+        prevEnd = end;
+        i = end;
+    }
+    return "";
+}
+
+std::vector<TRect> List(const TRegion& r) { return {r.Rects().begin(), r.Rects().end()}; }
+
+// ---- random shapes, coordinates biased to the square's edges and middle ----
+
+struct TShapes {
+    std::mt19937 Rng;
+    explicit TShapes(unsigned seed) : Rng(seed) {}
+
+    std::int32_t Coordinate() {
+        static const std::int32_t special[] = {Lo, Lo + 1, 15, 16, 17, Hi - 1, Hi};
+        if (Rng() % 2 == 0) return special[Rng() % std::size(special)];
+        return Lo + static_cast<std::int32_t>(Rng() % (Side + 1));
+    }
+    TRect Rect() {
+        // Sometimes empty or inverted: both give the empty region.
+        return {Coordinate(), Coordinate(), Coordinate(), Coordinate()};
+    }
+    std::vector<TPoint> Polygon() {
+        std::vector<TPoint> p(Rng() % 8 + 1);  // includes counts below 3
+        for (TPoint& q : p) q = {Coordinate(), Coordinate()};
+        if (Rng() % 4 == 0) {  // a 45-degree diamond: every edge meets pixel centres
+            const std::int32_t cx = Coordinate(), cy = Coordinate();
+            const std::int32_t r = static_cast<std::int32_t>(Rng() % 12) + 1;
+            p = {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}};
+            for (TPoint& q : p) q = {std::clamp(q.X, Lo, Hi), std::clamp(q.Y, Lo, Hi)};
+        }
+        return p;
+    }
+};
+
+TEST(RegionTest, EmptyAndRectangles) {
+    EXPECT_TRUE(TRegion().IsEmpty());
+    EXPECT_TRUE(TRegion().Rects().empty());
+    EXPECT_TRUE(TRegion::FromRect(5, 5, 5, 9).IsEmpty());
+    EXPECT_TRUE(TRegion::FromRect(9, 5, 5, 9).IsEmpty());
+    EXPECT_TRUE(TRegion::FromRect(5, 9, 9, 5).IsEmpty());
+    EXPECT_EQ(List(TRegion::FromRect(10, 20, 30, 60)), (std::vector<TRect>{{10, 20, 30, 60}}));
+}
+
+TEST(RegionTest, UnionMergesTouchingAndIdenticalBands) {
+    // Side by side: one rectangle.
+    TRegion r = TRegion::FromRect(0, 0, 5, 5);
+    r.Union(TRegion::FromRect(5, 0, 9, 5));
+    EXPECT_EQ(List(r), (std::vector<TRect>{{0, 0, 9, 5}}));
+    // One above the other with the same span: one rectangle.
+    r.Union(TRegion::FromRect(0, 5, 9, 8));
+    EXPECT_EQ(List(r), (std::vector<TRect>{{0, 0, 9, 8}}));
+    // An L shape: two bands.
+    r.Union(TRegion::FromRect(0, 8, 3, 10));
+    EXPECT_EQ(List(r), (std::vector<TRect>{{0, 0, 9, 8}, {0, 8, 3, 10}}));
+    // A gap in a band stays two rectangles.
+    TRegion g = TRegion::FromRect(0, 0, 3, 2);
+    g.Union(TRegion::FromRect(4, 0, 6, 2));
+    EXPECT_EQ(List(g), (std::vector<TRect>{{0, 0, 3, 2}, {4, 0, 6, 2}}));
+    EXPECT_EQ(BandingFault(g), "");
+}
+
+TEST(RegionTest, IntersectWithItselfAndDisjoint) {
+    TRegion r = TRegion::FromRect(0, 0, 4, 4);
+    r.Union(TRegion::FromRect(6, 6, 9, 9));
+    const std::vector<TRect> before = List(r);
+    r.Intersect(r);
+    EXPECT_EQ(List(r), before);
+    r.Union(r);
+    EXPECT_EQ(List(r), before);
+    r.Intersect(TRegion::FromRect(4, 4, 6, 6));  // the gap between the two
+    EXPECT_TRUE(r.IsEmpty());
+    EXPECT_TRUE(r.Rects().empty());
+}
+
+// Random sequences of rectangles and polygons, united and intersected, against
+// the bitmap model; every intermediate read-back checked for canonical form.
+TEST(RegionTest, RandomSequencesMatchTheBitmapModel) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        TShapes shapes(seed);
+        TRegion region;
+        TBitmap model;
+        const int steps = 2 + static_cast<int>(shapes.Rng() % 14);
+        for (int step = 0; step < steps; ++step) {
+            TRegion shape;
+            TBitmap shapeModel;
+            std::string what;
+            if (shapes.Rng() % 2 == 0) {
+                const TRect r = shapes.Rect();
+                shape = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
+                shapeModel = ModelRect(r);
+                what = "rect";
+            } else {
+                const std::vector<TPoint> p = shapes.Polygon();
+                shape = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+                shapeModel = ModelPolygon(p);
+                what = "polygon of " + std::to_string(p.size());
+            }
+            ASSERT_EQ(Paint(shape), shapeModel) << "seed " << seed << " step " << step << " " << what
+                                                << "\n" << Show(Paint(shape)) << "\n" << Show(shapeModel);
+            ASSERT_EQ(BandingFault(shape), "") << "seed " << seed << " " << what;
+            // Union more often than intersection, so regions grow complex.
+            if (shapes.Rng() % 3 != 0) {
+                region.Union(shape);
+                for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= shapeModel.Bits[i];
+            } else {
+                region.Intersect(shape);
+                for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] &= shapeModel.Bits[i];
+            }
+            ASSERT_EQ(Paint(region), model) << "seed " << seed << " step " << step << "\n"
+                                            << Show(Paint(region)) << "\n" << Show(model);
+            ASSERT_EQ(BandingFault(region), "") << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// Unions of two complex regions (not only region-with-shape).
+TEST(RegionTest, RandomRegionPairsMatchTheBitmapModel) {
+    for (unsigned seed = 1000; seed < 1300; ++seed) {
+        TShapes shapes(seed);
+        TRegion a, b;
+        TBitmap ma, mb;
+        for (int i = 0; i < 6; ++i) {
+            const TRect r = shapes.Rect();
+            TRegion& target = i % 2 ? a : b;
+            TBitmap& tm = i % 2 ? ma : mb;
+            target.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
+            const TBitmap add = ModelRect(r);
+            for (std::size_t k = 0; k < tm.Bits.size(); ++k) tm.Bits[k] |= add.Bits[k];
+        }
+        TRegion u = a, n = a;
+        u.Union(b);
+        n.Intersect(b);
+        TBitmap mu = ma, mn = ma;
+        for (std::size_t k = 0; k < mu.Bits.size(); ++k) {
+            mu.Bits[k] |= mb.Bits[k];
+            mn.Bits[k] &= mb.Bits[k];
+        }
+        ASSERT_EQ(Paint(u), mu) << "seed " << seed;
+        ASSERT_EQ(Paint(n), mn) << "seed " << seed;
+        ASSERT_EQ(BandingFault(u), "");
+        ASSERT_EQ(BandingFault(n), "");
+    }
+}
+
+TEST(RegionTest, PolygonCentreRule) {
+    // An axis-aligned polygon covers exactly the rectangle's pixels.
+    const TPoint box[] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    EXPECT_EQ(List(TRegion::FromPolygon(box, 4)), (std::vector<TRect>{{0, 0, 10, 5}}));
+    // A right triangle with its hypotenuse through pixel centres: those
+    // centres are on the edge, so outside.
+    const TPoint tri[] = {{0, 0}, {4, 4}, {0, 4}};
+    EXPECT_EQ(List(TRegion::FromPolygon(tri, 3)),
+              (std::vector<TRect>{{0, 1, 1, 2}, {0, 2, 2, 3}, {0, 3, 3, 4}}));
+    // Even-odd: a self-overlapping pentagram leaves its centre out.
+    const TPoint star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+    const TRegion s = TRegion::FromPolygon(star, 5);
+    EXPECT_EQ(Paint(s), ModelPolygon({std::begin(star), std::end(star)}));
+    bool centreIn = false;
+    for (const TRect& r : s.Rects())
+        centreIn |= r.Left <= 10 && 10 < r.Right && r.Top <= 10 && 10 < r.Bottom;
+    EXPECT_FALSE(centreIn);
+}
+
+TEST(RegionTest, DegeneratePolygonsAreEmpty) {
+    const TPoint line[] = {{0, 0}, {10, 10}, {20, 20}};
+    const TPoint back[] = {{0, 0}, {7, 13}, {0, 0}, {7, 13}};
+    const TPoint same[] = {{3, 3}, {3, 3}, {3, 3}};
+    const TPoint flat[] = {{0, 5}, {10, 5}, {20, 5}};
+    EXPECT_TRUE(TRegion::FromPolygon(line, 3).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(back, 4).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(same, 3).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(flat, 3).IsEmpty());
+    const TPoint two[] = {{0, 0}, {9, 9}};
+    EXPECT_TRUE(TRegion::FromPolygon(two, 2).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(two, 0).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(two, -5).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(nullptr, 3).IsEmpty());
+}
+
+std::vector<TPoint> Exchanged(std::vector<TPoint> p) {
+    for (TPoint& q : p) std::swap(q.X, q.Y);
+    return p;
+}
+
+// A region transposed rectangle by rectangle, united pairwise as a balanced
+// tree (a polygon near the size limit has a hundred thousand bands).
+TRegion Transposed(const TRegion& r) {
+    std::vector<TRegion> parts;
+    for (const TRect& q : r.Rects()) parts.push_back(TRegion::FromRect(q.Top, q.Left, q.Bottom, q.Right));
+    if (parts.empty()) return {};
+    while (parts.size() > 1) {
+        std::vector<TRegion> next;
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+            next.push_back(std::move(parts[i]));
+            next.back().Union(parts[i + 1]);
+        }
+        if (parts.size() % 2) next.push_back(std::move(parts.back()));
+        parts = std::move(next);
+    }
+    return parts[0];
+}
+
+TEST(RegionTest, ColumnsFormIsTheExactTranspose) {
+    std::mt19937 rng(77);
+    for (int round = 0; round < 600; ++round) {
+        // Small, medium and whole-range coordinates; a third are diamonds.
+        const std::int32_t span = round % 10 == 9 ? 0 : round % 2 ? 40 : 3000;
+        std::vector<TPoint> p(rng() % 7 + 3);
+        for (TPoint& q : p) {
+            if (span == 0) q = {static_cast<std::int32_t>(rng()), static_cast<std::int32_t>(rng())};
+            else q = {static_cast<std::int32_t>(rng() % span) - span / 4,
+                      static_cast<std::int32_t>(rng() % span) - span / 4};
+        }
+        if (round % 5 == 0 && span != 0) {
+            const std::int32_t r = static_cast<std::int32_t>(rng() % 50) + 1;
+            p = {{0, -r}, {r, 0}, {0, r}, {-r, 0}};
+        }
+        const TRegion rows = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+        const std::vector<TPoint> e = Exchanged(p);
+        const TRegion columns = TRegion::FromPolygon(e.data(), static_cast<std::int32_t>(e.size()));
+        ASSERT_EQ(BandingFault(rows), "");
+        ASSERT_EQ(List(Transposed(rows)), List(columns)) << "round " << round;
+    }
+}
+
+// Medium coordinates, checked pixel by pixel at random points and near edges.
+TEST(RegionTest, LargerPolygonsMatchTheCentreRule) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<TPoint> p(rng() % 6 + 3);
+        for (TPoint& q : p)
+            q = {static_cast<std::int32_t>(rng() % 4001) - 2000,
+                 static_cast<std::int32_t>(rng() % 4001) - 2000};
+        const TRegion r = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+        ASSERT_EQ(BandingFault(r), "");
+        const auto contains = [&](std::int32_t x, std::int32_t y) {
+            for (const TRect& q : r.Rects())
+                if (q.Left <= x && x < q.Right && q.Top <= y && y < q.Bottom) return true;
+            return false;
+        };
+        for (int k = 0; k < 400; ++k) {
+            std::int32_t x = static_cast<std::int32_t>(rng() % 4001) - 2000;
+            std::int32_t y = static_cast<std::int32_t>(rng() % 4001) - 2000;
+            if (k % 2) {  // just beside a rectangle's edge
+                const auto rects = r.Rects();
+                if (!rects.empty()) {
+                    const TRect& q = rects[rng() % rects.size()];
+                    x = (rng() % 2 ? q.Left : q.Right) + static_cast<std::int32_t>(rng() % 3) - 1;
+                    y = q.Top;
+                }
+            }
+            ASSERT_EQ(contains(x, y), CentreInside(p, x, y)) << "round " << round << " at " << x
+                                                             << "," << y;
+        }
+    }
+}
+
+TEST(RegionTest, HugeCoordinatesAreExactWithinTheLimit) {
+    constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    // Left edge x = y / 2 exactly, from (-2^30, -2^31) to (2^30 - 1, 2^31 - 2);
+    // the other edges are far outside the limit near the origin. Pixel (x, y)
+    // is inside when 2x + 1 > y + 1/2, that is x >= ceil(y / 2).
+    const TPoint slope[] = {{-(1 << 30), Min}, {(1 << 30) - 1, Max - 1}, {Max, Min}};
+    TRegion r = TRegion::FromPolygon(slope, 3);
+    ASSERT_EQ(BandingFault(r), "");
+    r.Intersect(TRegion::FromRect(-1000, -100, 1000, 100));
+    std::vector<TRect> expected;
+    for (std::int32_t y = -100; y < 100; ++y) {
+        const std::int32_t left = (y >= 0 ? y + 1 : y) / 2;
+        if (!expected.empty() && expected.back().Left == left) ++expected.back().Bottom;
+        else expected.push_back({left, y, 1000, y + 1});
+    }
+    EXPECT_EQ(List(r), expected);
+
+    // Mirrored in x (negative slopes): pixel x goes to -1 - x.
+    TPoint mirror[3];
+    for (int i = 0; i < 3; ++i) mirror[i] = {-slope[i].X, slope[i].Y};
+    TRegion m = TRegion::FromPolygon(mirror, 3);
+    m.Intersect(TRegion::FromRect(-1000, -100, 1000, 100));
+    std::vector<TRect> mirrored;
+    for (const TRect& q : expected) mirrored.push_back({-1000, q.Top, -q.Left, q.Bottom});
+    EXPECT_EQ(List(m), mirrored);
+}
+
+TEST(RegionTest, HugePolygonsStayBoundedAndSafe) {
+    constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t L = TRegion::PolygonLimit;
+    const std::vector<std::vector<TPoint>> cases = {
+        {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}},  // everything
+        {{Min, Min}, {Max, Max}, {Max, Min}},              // above the diagonal
+        {{Min, Max}, {Max, Min}, {0, Max}},
+        {{Min, 0}, {Max, 1}, {Min, 2}},                    // a sliver across everything
+        {{Max, Max}, {Max - 1, Max}, {Max, Max - 1}},      // far outside the limit
+        {{Min, Min}, {Max, Max}, {Min, Min}},              // degenerate
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const auto& p = cases[c];
+        const TRegion r = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+        ASSERT_EQ(BandingFault(r), "") << "case " << c;
+        for (const TRect& q : r.Rects())
+            ASSERT_TRUE(q.Left >= -L && q.Top >= -L && q.Right <= L && q.Bottom <= L) << "case " << c;
+        const std::vector<TPoint> e = Exchanged(p);
+        ASSERT_EQ(List(Transposed(r)),
+                  List(TRegion::FromPolygon(e.data(), static_cast<std::int32_t>(e.size()))))
+            << "case " << c;
+    }
+    // The whole square, and the strict upper triangle of it.
+    const TRegion all = TRegion::FromPolygon(cases[0].data(), 4);
+    EXPECT_EQ(List(all), (std::vector<TRect>{{-L, -L, L, L}}));
+    TRegion upper = TRegion::FromPolygon(cases[1].data(), 3);
+    upper.Intersect(TRegion::FromRect(-3, -3, 3, 3));
+    EXPECT_EQ(List(upper), (std::vector<TRect>{{-2, -3, 3, -2}, {-1, -2, 3, -1}, {0, -1, 3, 0},
+                                               {1, 0, 3, 1}, {2, 1, 3, 2}}));
+    EXPECT_TRUE(TRegion::FromPolygon(cases[4].data(), 3).IsEmpty());
+    EXPECT_TRUE(TRegion::FromPolygon(cases[5].data(), 3).IsEmpty());
+
+    // Huge rectangles are exact (no limit applies to them).
+    TRegion big = TRegion::FromRect(Min, Min, Max, Max);
+    big.Union(TRegion::FromRect(Max - 1, Max - 1, Max, Max));
+    EXPECT_EQ(List(big), (std::vector<TRect>{{Min, Min, Max, Max}}));
+    big.Intersect(TRegion::FromRect(Max - 1, Min, Max, Min + 1));
+    EXPECT_EQ(List(big), (std::vector<TRect>{{Max - 1, Min, Max, Min + 1}}));
+}
+
+}  // namespace
+}  // namespace lumenface
