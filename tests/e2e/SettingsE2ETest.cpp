@@ -1,0 +1,109 @@
+// lumenface.scr /c: under Wine: the Settings dialog appears, a user works its
+// controls with the keyboard (their mnemonics, the trackbar keys, Enter for
+// OK, Esc for Cancel), and the registry holds what was chosen.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "Harness.h"
+
+namespace lumenface::e2e {
+namespace {
+
+const std::string Key = "HKCU\\Software\\Varnholt\\Lumenface";
+const char* const Names[] = {"FaceKind", "DisplayDate", "DisplaySeconds", "Glow", "Afterglow", "Color"};
+
+class SettingsE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RequireEnvironment());
+        // The values as they were, put back after the test.
+        for (const char* name : Names) Saved[name] = RegQuery(Key, name);
+        RegDeleteKey(Key);
+    }
+    void TearDown() override {
+        RegDeleteKey(Key);
+        for (const auto& [name, data] : Saved)
+            if (data) RegAdd(Key, name, "REG_DWORD", *data);
+        WaitWineIdle();
+    }
+
+    // Starts the dialog and waits until its window is on the X screen; the
+    // X window id, or nothing.
+    std::optional<std::string> Open(const std::string& switchText) {
+        Dialog = std::make_unique<TProcess>(WineCommand({SaverPath(), switchText}));
+        EXPECT_TRUE(Dialog->Started());
+        std::string window;
+        const bool shown = WaitUntil(
+            [&] {
+                const TCommandResult found = RunCommand({"xdotool", "search", "--name", "^Settings$"}, 10s);
+                window = found.Output.substr(0, found.Output.find('\n'));
+                return !window.empty() || !Dialog->Running();
+            },
+            30s, 200ms);
+        if (!shown || window.empty()) {
+            ADD_FAILURE() << "no Settings dialog appeared: " << Dialog->Output();
+            return std::nullopt;
+        }
+        EXPECT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}, 10s).ExitCode, 0);
+        std::this_thread::sleep_for(500ms);
+        return window;
+    }
+    // Keys to the focused dialog, one at a time, as a user types them.
+    void Keys(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            EXPECT_EQ(RunCommand({"xdotool", "key", key}, 10s).ExitCode, 0) << key;
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    void ExpectExitsWithZero() {
+        const std::optional<int> code = Dialog->Wait(15s);
+        ASSERT_TRUE(code.has_value()) << "the dialog is still open";
+        EXPECT_EQ(*code, 0) << Dialog->Output();
+    }
+
+    std::map<std::string, std::optional<std::string>> Saved;
+    std::unique_ptr<TProcess> Dialog;
+};
+
+TEST_F(SettingsE2ETest, OkStoresTheSixValues) {
+    ASSERT_TRUE(Open("/c:0"));
+    // Text face, date on, seconds off, glow to the strong end, afterglow one page up.
+    Keys({"alt+t", "alt+d", "alt+e", "alt+g", "End", "alt+w", "Next", "Return"});
+    ExpectExitsWithZero();
+    const std::map<std::string, std::string> expected{
+        {"FaceKind", "0x2"}, {"DisplayDate", "0x1"}, {"DisplaySeconds", "0x0"},
+        {"Glow", "0x64"},    {"Afterglow", "0x14"},  {"Color", "0xff00"}};
+    for (const auto& [name, data] : expected) EXPECT_EQ(RegQuery(Key, name).value_or("missing"), data) << name;
+}
+
+TEST_F(SettingsE2ETest, EscStoresNothing) {
+    ASSERT_TRUE(RegAdd(Key, "Glow", "REG_DWORD", "80"));
+    ASSERT_TRUE(Open("/c:0"));
+    Keys({"alt+s", "alt+d", "alt+g", "Home", "Escape"});
+    ExpectExitsWithZero();
+    EXPECT_EQ(RegQuery(Key, "Glow").value_or("missing"), "0x50");
+    EXPECT_FALSE(RegQuery(Key, "FaceKind").has_value());
+    EXPECT_FALSE(RegQuery(Key, "DisplayDate").has_value());
+}
+
+TEST_F(SettingsE2ETest, ShowsTheStoredSettingsAndEnterKeepsThem) {
+    for (const auto& [name, data] : {std::pair{"FaceKind", "1"}, {"DisplayDate", "1"}, {"DisplaySeconds", "0"},
+                                     {"Glow", "250"}, {"Afterglow", "7"}, {"Color", "255"}})
+        ASSERT_TRUE(RegAdd(Key, name, "REG_DWORD", data));
+    ASSERT_TRUE(Open("/c:0"));
+    Keys({"Return"});
+    ExpectExitsWithZero();
+    // Glow 250 is shown at the end of its range and stored so.
+    const std::map<std::string, std::string> expected{
+        {"FaceKind", "0x1"}, {"DisplayDate", "0x1"}, {"DisplaySeconds", "0x0"},
+        {"Glow", "0x64"},    {"Afterglow", "0x7"},   {"Color", "0xff"}};
+    for (const auto& [name, data] : expected) EXPECT_EQ(RegQuery(Key, name).value_or("missing"), data) << name;
+}
+
+}  // namespace
+}  // namespace lumenface::e2e
