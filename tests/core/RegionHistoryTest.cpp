@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <vector>
+
+#include "Clock.h"
+#include "FX.h"
+#include "FakeCanvas.h"
+#include "Locale.h"
+#include "Renderer.h"
+
+namespace lumenface {
+
+static void PrintTo(const TRect& r, std::ostream* os) {
+    *os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
+}
+
+namespace {
+
+std::vector<TRect> List(const TRegion& r) { return {r.Rects().begin(), r.Rects().end()}; }
+std::vector<TRect> List(const std::optional<TRegion>& r) {
+    return r ? List(*r) : std::vector<TRect>{};
+}
+
+struct TNoLocale : TLocale {
+    std::string LongDate(const TSystemTime&) override { return "date"; }
+    std::string ShortTime(const TSystemTime&) override { return "time"; }
+    std::string LongTime(const TSystemTime&) override { return "time"; }
+};
+
+// A face whose drawing is whatever the test hands it for the frame.
+class TScriptedFace : public TBitmapRenderer {
+public:
+    using TBitmapRenderer::TBitmapRenderer;
+    std::function<void(TScriptedFace&)> Draw;
+    void DrawFace() override {
+        if (Draw) Draw(*this);
+    }
+};
+
+class RegionHistory : public ::testing::Test {
+protected:
+    static constexpr std::int32_t W = 64, H = 48;
+    test::TFakeCanvasFactory Canvases;
+    TNoLocale Locale;
+    TFixedClock Clock{TSystemTime{2026, 3, 6, 14, 10, 9, 30, 0}};
+    TScriptedFace Face{{0, 0, W, H}, TRenderServices{Canvases, Locale, Clock}};
+
+    std::uint32_t& Pixel(std::int32_t x, std::int32_t y) { return Face.FrameBits[y * W + x]; }
+    std::vector<std::uint32_t> Frame() { return {Face.FrameBits, Face.FrameBits + W * H}; }
+    void Noise(unsigned seed) {
+        std::mt19937 rng(seed);
+        for (std::int32_t i = 0; i < W * H; ++i) Face.FrameBits[i] = rng() & 0x00FFFFFF;
+    }
+};
+
+TEST_F(RegionHistory, StartsWithTwentyEmptySlotsAndTheFullFrameRegions) {
+    EXPECT_EQ(Face.HistoryPos, 0);
+    for (const THistorySlot& slot : Face.History) EXPECT_FALSE(slot.Rows || slot.Columns);
+    EXPECT_EQ(List(Face.FullRowsRegion), (std::vector<TRect>{{0, 0, W, H}}));
+    EXPECT_EQ(List(Face.FullColumnsRegion), (std::vector<TRect>{{0, 0, H, W}}));
+}
+
+TEST_F(RegionHistory, RecordRectKeepsTheRectangleAsDrawnAndExchanged) {
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(10, 20, 30, 60);
+    ASSERT_EQ(Face.HistoryPos, 1);
+    EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{10, 20, 30, 60}}));
+    EXPECT_EQ(List(Face.History[1].Columns), (std::vector<TRect>{{20, 10, 60, 30}}));
+    // A second rectangle is united into the same slot.
+    Face.RecordRect(30, 20, 40, 60);
+    EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{10, 20, 40, 60}}));
+    EXPECT_EQ(List(Face.History[1].Columns), (std::vector<TRect>{{20, 10, 60, 40}}));
+}
+
+TEST_F(RegionHistory, RecordPolygonExchangesTheCallersPointsOnlyWhileRecording) {
+    struct Case {
+        bool Recording;
+        std::vector<TPoint> After;
+    };
+    const std::vector<TPoint> before = {{0, 0}, {10, 0}, {10, 5}};
+    const Case cases[] = {
+        {true, {{0, 0}, {0, 10}, {5, 10}}},
+        {false, {{0, 0}, {10, 0}, {10, 5}}},
+    };
+    for (const Case& c : cases) {
+        Face.History = {};
+        Face.Recording = c.Recording;
+        std::vector<TPoint> points = before;
+        Face.RecordPolygon(points.data(), 3);
+        EXPECT_EQ(points, c.After) << "recording " << c.Recording;
+        const THistorySlot& slot = Face.History[Face.HistoryPos];
+        if (!c.Recording) {
+            EXPECT_FALSE(slot.Rows || slot.Columns);
+            continue;
+        }
+        // Rows: the triangle as given; columns: the same pixels transposed.
+        EXPECT_EQ(List(slot.Rows), List(TRegion::FromPolygon(before.data(), 3)));
+        EXPECT_EQ(List(slot.Columns), List(TRegion::FromPolygon(c.After.data(), 3)));
+        EXPECT_FALSE(slot.Rows->IsEmpty());
+        for (const TRect& r : slot.Rows->Rects())  // inside the triangle's box
+            EXPECT_TRUE(r.Left >= 0 && r.Right <= 10 && r.Top >= 0 && r.Bottom <= 5);
+    }
+}
+
+TEST_F(RegionHistory, NothingMovesOrIsRecordedWhileRecordingIsOff) {
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(1, 1, 2, 2);
+    Face.Recording = false;
+    Face.AdvanceHistory();
+    Face.RecordRect(5, 5, 9, 9);
+    TPoint tri[] = {{0, 0}, {20, 0}, {20, 20}};
+    Face.RecordPolygon(tri, 3);
+    EXPECT_EQ(Face.HistoryPos, 1);
+    EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{1, 1, 2, 2}}));
+    for (std::int32_t i = 0; i < HistorySize; ++i)
+        if (i != 1) {
+            EXPECT_FALSE(Face.History[i].Rows || Face.History[i].Columns) << i;
+        }
+}
+
+TEST_F(RegionHistory, TheTwentyFirstFrameEmptiesAndReusesTheFirstFramesSlot) {
+    Face.Recording = true;
+    for (std::int32_t frame = 1; frame <= 21; ++frame) {
+        Face.AdvanceHistory();
+        Face.RecordRect(frame, 0, frame + 1, 1);
+        if (frame == 20) {
+            EXPECT_EQ(Face.HistoryPos, 0);  // slot 0 is first used by the twentieth
+            EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{1, 0, 2, 1}}));
+        }
+    }
+    EXPECT_EQ(Face.HistoryPos, 1);
+    EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{21, 0, 22, 1}}));
+    EXPECT_EQ(List(Face.History[1].Columns), (std::vector<TRect>{{0, 21, 1, 22}}));
+    EXPECT_EQ(List(Face.History[2].Rows), (std::vector<TRect>{{2, 0, 3, 1}}));
+}
+
+// Frame 0 draws a box once; later frames draw nothing. Before each frame the
+// test puts a known grey inside and outside the box: the afterglow dims the
+// inside in frames 1 to 20 exactly, and never touches the outside.
+TEST_F(RegionHistory, AShapeDrawnOnceIsDimmedInExactlyTheNextTwentyFrames) {
+    Face.Afterglow = 100;
+    std::int32_t frame = 0;
+    Face.Draw = [&](TScriptedFace& f) {
+        f.AdvanceHistory();
+        if (frame == 0) f.RecordRect(10, 10, 20, 20);
+    };
+    constexpr std::uint32_t Grey150 = 0x00969696, Grey100 = 0x00646464;
+    for (frame = 0; frame <= 22; ++frame) {
+        Pixel(15, 15) = Grey150;
+        Pixel(19, 19) = Grey150;
+        Pixel(20, 15) = Grey150;  // just right of the box
+        Pixel(15, 9) = Grey150;   // just above it
+        Face.Paint(nullptr);
+        const std::uint32_t inside = frame >= 1 && frame <= 20 ? Grey100 : Grey150;
+        EXPECT_EQ(Pixel(15, 15), inside) << "frame " << frame;
+        EXPECT_EQ(Pixel(19, 19), inside) << "frame " << frame;
+        EXPECT_EQ(Pixel(20, 15), Grey150) << "frame " << frame;
+        EXPECT_EQ(Pixel(15, 9), Grey150) << "frame " << frame;
+    }
+}
+
+TEST_F(RegionHistory, AShapePartlyOutsideIsKeptWholeAndClippedByThePasses) {
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(-10, 40, 20, 60);
+    EXPECT_EQ(List(Face.History[1].Rows), (std::vector<TRect>{{-10, 40, 20, 60}}));
+    EXPECT_EQ(List(Face.History[1].Columns), (std::vector<TRect>{{40, -10, 60, 20}}));
+
+    // Afterglow: exactly the part inside the frame is dimmed.
+    Noise(1);
+    std::vector<std::uint32_t> expected = Frame();
+    const TRect inside{0, 40, 20, 48};
+    ScaleRects({expected.data(), W, H, W}, &inside, 1, 50, 150);
+    Face.Afterglow = 50;
+    Face.AfterglowPass(Face.Surface());
+    EXPECT_EQ(Frame(), expected);
+
+    // Glow: the clipped rows and the clipped columns.
+    Noise(2);
+    const std::vector<std::uint32_t> noisy = Frame();
+    expected = noisy;
+    const TRect column{40, 0, 48, 20};
+    BlurSpans({expected.data(), W, H, W}, &inside, 1, 3, &column, 1, 3);
+    ASSERT_NE(expected, noisy) << "the blur changes nothing here";
+    Face.GlowPass(Face.Surface(), 3);
+    EXPECT_EQ(Frame(), expected);
+}
+
+TEST_F(RegionHistory, NothingRecordedChangesNoPixel) {
+    Noise(3);
+    const std::vector<std::uint32_t> before = Frame();
+    Face.Afterglow = 40;
+    Face.AfterglowPass(Face.Surface());
+    Face.GlowPass(Face.Surface(), 4);
+    EXPECT_EQ(Frame(), before);
+    // Slots that hold only empty regions change nothing either.
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(5, 5, 5, 9);
+    Face.RecordRect(-20, -20, -1, -1);  // wholly outside the frame
+    Face.AfterglowPass(Face.Surface());
+    Face.GlowPass(Face.Surface(), 4);
+    EXPECT_EQ(Frame(), before);
+}
+
+// The passes cover every slot: shapes from frames far apart are all dimmed.
+TEST_F(RegionHistory, ThePassesUniteAllTwentySlots) {
+    Face.Recording = true;
+    for (std::int32_t frame = 0; frame < HistorySize; ++frame) {
+        Face.AdvanceHistory();
+        Face.RecordRect(frame * 3, 0, frame * 3 + 2, 2);
+    }
+    Noise(4);
+    std::vector<std::uint32_t> expected = Frame();
+    for (std::int32_t frame = 0; frame < HistorySize; ++frame) {
+        const TRect r{frame * 3, 0, frame * 3 + 2, 2};
+        ScaleRects({expected.data(), W, H, W}, &r, 1, 30, 150);
+    }
+    Face.Afterglow = 30;
+    Face.AfterglowPass(Face.Surface());
+    EXPECT_EQ(Frame(), expected);
+}
+
+// Above the dialog's range the fade would carry into the next channel (past
+// 150) or leave remains the history no longer fades: it is held at 100.
+TEST_F(RegionHistory, AfterglowAboveTheDialogsRangeFadesAsHundred) {
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(0, 0, W, H);
+    for (std::int32_t afterglow : {101, 150, 200, 100000}) {
+        Face.FrameBits[0] = 0x00FFFFFF;
+        Face.Afterglow = afterglow;
+        Face.AfterglowPass(Face.Surface());
+        EXPECT_EQ(Face.FrameBits[0], 0x00AAAAAAu) << afterglow;
+    }
+}
+
+}  // namespace
+}  // namespace lumenface
