@@ -279,10 +279,14 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
     std::size_t Next = 0;
     const std::size_t n = Edges.size();
     i64 j = J0;
+    i64 Phase = J0 % Factor;
+    i64 NextEvent = J0;  // first subrow on which an edge enters or leaves  // j mod Factor, kept without dividing per subrow
     bool Pending = false;
     while ((Next < n || !Active.empty()) && j < HF) {
-        if (j % Factor == 0) Row.ResetRow();
-        // Enter, then remove those that end here.
+        if (Phase == 0) Row.ResetRow();
+        // Enter, then remove those that end here; nothing to do between the
+        // subrows where some edge starts or ends.
+        if (j >= NextEvent) {
         while (Next < n && Edges[Next].YTop <= j) {
             TEdge& E = Edges[Next++];
             if (E.YBottom <= j) continue;  // wholly above the visible rows
@@ -301,6 +305,9 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
             } else {
                 ++k;
             }
+        }
+        NextEvent = Next < n ? Edges[Next].YTop : HF;
+        for (const TEdge& E : Active) NextEvent = std::min(NextEvent, E.YBottom);
         }
         // Insertion sort by X: the order rarely changes between subrows.
         for (std::size_t k = 1; k < Active.size(); ++k) {
@@ -321,10 +328,12 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
             }
         }
         for (TEdge& E : Active) Advance(E);
-        if (j % Factor == Factor - 1) {
+        if (Phase == Factor - 1) {
             if (Pending) Row.FlushRow(j / Factor);
             Pending = false;
+            Phase = -1;
         }
+        ++Phase;
         ++j;
     }
     if (Pending) Row.FlushRow((j - 1) / Factor);
