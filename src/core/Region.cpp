@@ -70,10 +70,11 @@ void AddSpan(std::vector<TRect>& out, std::size_t bandStart, std::int32_t left, 
 // Merges the band just written (from curStart to the end) into the band above
 // it (from prevStart) when the two touch and have identical spans. Returns
 // where the last band now starts, for the next call.
-std::size_t Coalesce(std::vector<TRect>& out, std::size_t prevStart, std::size_t curStart) {
+inline std::size_t Coalesce(std::vector<TRect>& out, std::size_t prevStart,
+                            std::size_t curStart) {
     const std::size_t count = out.size() - curStart;
     if (count == 0) return prevStart;  // nothing was written: the band above stays last
-    if (prevStart == NoBand || curStart - prevStart != count ||
+    if (curStart - prevStart != count || prevStart == NoBand ||
         out[prevStart].Bottom != out[curStart].Top)
         return curStart;
     for (std::size_t k = 0; k < count; ++k)
@@ -120,47 +121,127 @@ void OverlapBands(std::vector<TRect>& out, TOverlap op, TRects a, std::size_t ai
     }
 }
 
+// Index of the first band of r at or after index from that reaches below y
+// (rectangles' bottoms never decrease along the list). Gallops: interleaved
+// inputs mostly stop at once, a small shape inside a big region skips far.
+std::size_t FirstBandBelow(TRects r, std::size_t from, std::int32_t y) {
+    if (from == r.size() || r[from].Bottom > y) return from;
+    std::size_t lo = from, step = 1;  // r[lo].Bottom <= y
+    while (lo + step < r.size() && r[lo + step].Bottom <= y) {
+        lo += step;
+        step *= 2;
+    }
+    const std::size_t hi = std::min(lo + step, r.size());
+    return static_cast<std::size_t>(
+        std::partition_point(r.begin() + static_cast<std::ptrdiff_t>(lo + 1),
+                             r.begin() + static_cast<std::ptrdiff_t>(hi),
+                             [y](const TRect& q) { return q.Bottom <= y; }) -
+        r.begin());
+}
+
+// Start of the band that ends at index end (exclusive).
+std::size_t BandStartBefore(const std::vector<TRect>& out, std::size_t end) {
+    std::size_t i = end - 1;
+    while (i > 0 && out[i - 1].Top == out[end - 1].Top) --i;
+    return i;
+}
+
+// Appends whole bands r[from, to) as they are. Only the first can merge with
+// what was written before: the rest were already merged within r.
+void AppendBands(std::vector<TRect>& out, std::size_t& prev, TRects r, std::size_t from,
+                 std::size_t to) {
+    const std::size_t firstEnd = BandEnd(r, from);
+    const std::size_t cur = out.size();
+    out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(from),
+               r.begin() + static_cast<std::ptrdiff_t>(firstEnd));
+    prev = Coalesce(out, prev, cur);
+    if (to > firstEnd) {
+        out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(firstEnd),
+                   r.begin() + static_cast<std::ptrdiff_t>(to));
+        prev = BandStartBefore(out, out.size());
+    }
+}
+
+bool IsBandStart(TRects r, std::size_t i) {
+    return i == r.size() || (i > 0 && r[i].Top != r[i - 1].Top);
+}
+
 // The band walk: goes down both inputs band by band. Where both have rows,
 // OverlapBands decides; where only one has, its spans are copied if keepA /
-// keepB asks for it (union keeps both, intersection neither). Both inputs
-// must be non-empty.
+// keepB asks for it (union keeps both, intersection neither). Whole bands of
+// one input that lie above the other's next band are copied in one go:
+// they are already merged among themselves, so only the first of them can
+// coalesce with what was written before. Both inputs must be non-empty.
 std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB) {
     std::vector<TRect> out;
-    out.reserve(op == TOverlap::Union ? a.size() + b.size() : std::max(a.size(), b.size()));
+    out.reserve(op == TOverlap::Union ? a.size() + b.size() + 8 : std::max(a.size(), b.size()));
     std::size_t prev = NoBand;
     std::size_t ai = 0, bi = 0;
+    std::size_t aEnd = BandEnd(a, 0), bEnd = BandEnd(b, 0);
     // Rows above ybot have been written; a band may be partly consumed.
     std::int32_t ybot = std::min(a[0].Top, b[0].Top);
+
+    // Rows where only r has bands, down to the top of the other input's
+    // band: the current band clipped, then whole bands in bulk.
+    const auto only = [&](TRects r, std::size_t& i, std::size_t& end, std::int32_t until) {
+        const std::int32_t top = std::max(r[i].Top, ybot);
+        const std::int32_t bottom = std::min(r[i].Bottom, until);
+        if (top < bottom) {
+            const std::size_t cur = out.size();
+            CopyBand(out, r, i, end, top, bottom);
+            prev = Coalesce(out, prev, cur);
+        }
+        if (r[i].Bottom > until) return;  // the band goes on into the overlap
+        const std::size_t stop = FirstBandBelow(r, end, until);
+        if (stop > end) AppendBands(out, prev, r, end, stop);
+        i = stop;
+        end = stop < r.size() ? BandEnd(r, stop) : stop;
+    };
+
     while (ai < a.size() && bi < b.size()) {
-        const std::size_t aEnd = BandEnd(a, ai);
-        const std::size_t bEnd = BandEnd(b, bi);
         const std::int32_t aTop = a[ai].Top;
         const std::int32_t bTop = b[bi].Top;
         std::int32_t ytop;
         if (aTop < bTop) {
-            // Rows where only a has a band.
+            const std::size_t was = ai;
             if (keepA) {
-                const std::int32_t top = std::max(aTop, ybot);
-                const std::int32_t bottom = std::min(a[ai].Bottom, bTop);
-                if (top < bottom) {
-                    const std::size_t cur = out.size();
-                    CopyBand(out, a, ai, aEnd, top, bottom);
-                    prev = Coalesce(out, prev, cur);
-                }
+                only(a, ai, aEnd, bTop);
+            } else if (a[ai].Bottom <= bTop) {
+                // Intersection: skip a's bands above b's band in one search.
+                ai = FirstBandBelow(a, aEnd, bTop);
+                if (ai < a.size()) aEnd = BandEnd(a, ai);
             }
+            if (ai == a.size()) break;
+            if (ai != was) continue;  // a new band of a: compare the tops again
             ytop = bTop;
         } else if (bTop < aTop) {
+            const std::size_t was = bi;
             if (keepB) {
-                const std::int32_t top = std::max(bTop, ybot);
-                const std::int32_t bottom = std::min(b[bi].Bottom, aTop);
-                if (top < bottom) {
-                    const std::size_t cur = out.size();
-                    CopyBand(out, b, bi, bEnd, top, bottom);
-                    prev = Coalesce(out, prev, cur);
-                }
+                only(b, bi, bEnd, aTop);
+            } else if (b[bi].Bottom <= aTop) {
+                bi = FirstBandBelow(b, bEnd, aTop);
+                if (bi < b.size()) bEnd = BandEnd(b, bi);
             }
+            if (bi == b.size()) break;
+            if (bi != was) continue;
             ytop = aTop;
         } else {
+            // Bands that are the same in both inputs (the parts of two
+            // frames that drew the same thing) are copied without merging,
+            // as many as match, up to a band boundary of both.
+            const std::size_t limit = std::min(a.size() - ai, b.size() - bi);
+            std::size_t same = 0;
+            while (same < limit && a[ai + same] == b[bi + same]) ++same;
+            while (same > 0 && !(IsBandStart(a, ai + same) && IsBandStart(b, bi + same))) --same;
+            if (same > 0) {
+                AppendBands(out, prev, a, ai, ai + same);
+                ybot = a[ai + same - 1].Bottom;
+                ai += same;
+                bi += same;
+                if (ai < a.size()) aEnd = BandEnd(a, ai);
+                if (bi < b.size()) bEnd = BandEnd(b, bi);
+                continue;
+            }
             ytop = aTop;
         }
         ybot = std::min(a[ai].Bottom, b[bi].Bottom);
@@ -169,21 +250,25 @@ std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool kee
             OverlapBands(out, op, a, ai, aEnd, b, bi, bEnd, ytop, ybot);
             prev = Coalesce(out, prev, cur);
         }
-        if (a[ai].Bottom == ybot) ai = aEnd;
-        if (b[bi].Bottom == ybot) bi = bEnd;
+        if (a[ai].Bottom == ybot) {
+            ai = aEnd;
+            if (ai < a.size()) aEnd = BandEnd(a, ai);
+        }
+        if (b[bi].Bottom == ybot) {
+            bi = bEnd;
+            if (bi < b.size()) bEnd = BandEnd(b, bi);
+        }
     }
     // The rest of whichever input goes on below the other: its first band may
-    // be partly consumed; the bands after it are copied as they are (they
-    // were already merged within their own region).
-    const auto rest = [&](TRects r, std::size_t i) {
-        const std::size_t end = BandEnd(r, i);
+    // be partly consumed; the bands after it are copied as they are.
+    const auto rest = [&](TRects r, std::size_t i, std::size_t end) {
         const std::size_t cur = out.size();
         CopyBand(out, r, i, end, std::max(r[i].Top, ybot), r[i].Bottom);
         prev = Coalesce(out, prev, cur);
         out.insert(out.end(), r.begin() + static_cast<std::ptrdiff_t>(end), r.end());
     };
-    if (ai < a.size() && keepA) rest(a, ai);
-    if (bi < b.size() && keepB) rest(b, bi);
+    if (ai < a.size() && keepA) rest(a, ai, aEnd);
+    if (bi < b.size() && keepB) rest(b, bi, bEnd);
     return out;
 }
 
@@ -304,6 +389,9 @@ TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
               [](const TEdge& a, const TEdge& b) { return a.FirstRow < b.FirstRow; });
 
     std::vector<TRect> out;
+    std::int64_t lastRow = edges[0].EndRow;
+    for (const TEdge& e : edges) lastRow = std::max(lastRow, e.EndRow);
+    out.reserve(static_cast<std::size_t>(lastRow - edges[0].FirstRow));  // a span a row, mostly
     std::vector<TEdge*> active;
     std::vector<std::int64_t> keys;
     std::size_t next = 0;  // first edge not yet active
@@ -315,9 +403,15 @@ TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
             StartEdge(edges[next], y);
             active.push_back(&edges[next++]);
         }
+        // Insertion sort: a row crosses few edges, mostly in last row's order.
         keys.clear();
-        for (const TEdge* e : active) keys.push_back(CrossingKey(*e));
-        std::sort(keys.begin(), keys.end());
+        for (const TEdge* e : active) {
+            const std::int64_t key = CrossingKey(*e);
+            std::size_t k = keys.size();
+            keys.push_back(key);
+            for (; k > 0 && keys[k - 1] > key; --k) keys[k] = keys[k - 1];
+            keys[k] = key;
+        }
 
         const std::size_t cur = out.size();
         const auto row = static_cast<std::int32_t>(y);
@@ -354,10 +448,13 @@ std::span<const TRect> TRegion::Rects() const {
     return {&Extents, 1};
 }
 
-void TRegion::Assign(std::vector<TRect>&& rects) {
+void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
     if (rects.size() <= 1) {
         Extents = rects.empty() ? TRect{0, 0, 0, 0} : rects.front();
         Many.clear();
+    } else if (box != nullptr) {
+        Extents = *box;
+        Many = std::move(rects);
     } else {
         Extents = {rects.front().Left, rects.front().Top, rects.front().Right,
                    rects.back().Bottom};
@@ -387,7 +484,15 @@ void TRegion::Union(const TRegion& other) {
         *this = other;
         return;
     }
-    Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true));
+    // The same pixels again: consecutive frames that drew the same picture
+    // (the dial never moves, the hands move once a second at five frames a
+    // second). Most slots of a pass; a compare is far cheaper than a walk.
+    if (Extents == other.Extents && Many == other.Many) return;
+    // A union's bounding box is the box around both.
+    const TRect box{std::min(Extents.Left, other.Extents.Left), std::min(Extents.Top, other.Extents.Top),
+                    std::max(Extents.Right, other.Extents.Right),
+                    std::max(Extents.Bottom, other.Extents.Bottom)};
+    Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
 }
 
 void TRegion::Intersect(const TRegion& other) {
@@ -405,6 +510,7 @@ void TRegion::Intersect(const TRegion& other) {
         *this = other;
         return;
     }
+    if (Extents == other.Extents && Many == other.Many) return;  // the same pixels
     if (Many.empty() && other.Many.empty()) {  // two rectangles that overlap
         Extents = {std::max(Extents.Left, other.Extents.Left),
                    std::max(Extents.Top, other.Extents.Top),

@@ -40,7 +40,8 @@ private:
     // Two or more rectangles, in band order; empty otherwise.
     std::vector<TRect> Many;
 
-    void Assign(std::vector<TRect>&& rects);
+    // Takes rects as the region; box, when known, is their bounding box.
+    void Assign(std::vector<TRect>&& rects, const TRect* box = nullptr);
     bool Valid() const;
 };
 
