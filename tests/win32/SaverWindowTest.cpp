@@ -52,12 +52,14 @@ bool TakeMessage(HWND window, UINT message, MSG* out = nullptr) {
     return found;
 }
 
-// Discards what is queued. WM_PAINT keeps coming while a window is invalid,
-// so it is answered by validating instead.
+// Discards what is queued. WM_PAINT keeps coming while a window is invalid or
+// has an internal paint pending (which ValidateRect alone does not clear), so
+// it is answered by validating both instead.
 void DrainQueue() {
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-        if (m.message == WM_PAINT) ValidateRect(m.hwnd, nullptr);
+        if (m.message == WM_PAINT)
+            RedrawWindow(m.hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT);
 }
 
 void EnsureSaverClass() {

@@ -550,9 +550,13 @@ struct TModalDriver {
     static inline std::vector<UINT> Keys;   // keys to press, in order, at the focused control
     static inline HWND Seen = nullptr;
     static inline HWND SeenOwner = nullptr;
+    static inline HWND ExpectedOwner = nullptr;
+    // The modal dialog of this run: a visible "Settings" window owned by the
+    // test's owner window (windows left by other tests are not it).
     static BOOL CALLBACK FindDialog(HWND window, LPARAM) {
         wchar_t text[32];
-        if (::GetWindowTextW(window, text, 32) && std::wstring(text) == L"Settings" && ::IsWindowVisible(window)) {
+        if (::GetWindowTextW(window, text, 32) && std::wstring(text) == L"Settings" && ::IsWindowVisible(window) &&
+            ::GetWindow(window, GW_OWNER) == ExpectedOwner) {
             Seen = window;
             return FALSE;
         }
@@ -564,7 +568,10 @@ struct TModalDriver {
         if (!Seen) return;
         ::KillTimer(nullptr, timer);
         SeenOwner = ::GetWindow(Seen, GW_OWNER);
-        const HWND focus = ::GetFocus();
+        // Keys go to the default button, as if it had the focus: where the
+        // focus really is depends on what earlier windows of the thread left
+        // active, and a focused trackbar would keep Enter for itself.
+        const HWND focus = ::GetDlgItem(Seen, IDOK);
         for (const UINT key : Keys) {
             ::PostMessageW(focus, WM_KEYDOWN, key, 1);
             ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
@@ -582,6 +589,7 @@ TEST_F(SettingsDialogTest, ModalRunEndsWithZeroOnEnterAndOnEsc) {
         Store.Writes = 0;
         TModalDriver::Keys = {c.Key};
         TModalDriver::SeenOwner = nullptr;
+        TModalDriver::ExpectedOwner = owner;
         const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, TModalDriver::Tick);
         ASSERT_NE(timer, 0u);
         EXPECT_EQ(RunSettingsDialog(owner), 0);
