@@ -20,10 +20,6 @@ std::unique_ptr<icu::DateFormat> MakeFormat(icu::DateFormat* format) {
     return owned;
 }
 
-char Digit(int v) { return static_cast<char>('0' + v % 10); }
-
-std::string TwoDigits(int v) { return {Digit(v / 10), Digit(v)}; }
-
 }  // namespace
 
 struct TIcuLocale::TFormats {
@@ -59,9 +55,12 @@ struct TIcuLocale::TFormats {
             std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.Year % 10000, t.Month % 100, t.Day % 100);
             return buffer;
         }
-        std::string time = TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
-        if (wantSeconds) time += ":" + TwoDigits(t.Second);
-        return time;
+        char buffer[16];
+        if (wantSeconds)
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.Hour % 100, t.Minute % 100, t.Second % 100);
+        else
+            std::snprintf(buffer, sizeof buffer, "%02d:%02d", t.Hour % 100, t.Minute % 100);
+        return buffer;
     }
 };
 

@@ -71,8 +71,8 @@ struct Snap : ::testing::Test {
 
     TRun Run(std::initializer_list<std::string> args) {
         std::string command = Env + Quote(LUMENFACE_SNAP_PATH);
-        for (const std::string& a : args) command += " " + Quote(a);
-        command += " >" + Quote((Dir / "stdout").string()) + " 2>" + Quote((Dir / "stderr").string());
+        for (const std::string& a : args) command.append(" ").append(Quote(a));
+        command.append(" >").append(Quote((Dir / "stdout").string())).append(" 2>").append(Quote((Dir / "stderr").string()));
         const int status = std::system(command.c_str());
         TRun run;
         run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -202,8 +202,8 @@ TEST_P(SnapBadInput, ExitsWithTwoNamingTheOptionAndWritesNothing) {
         args.push_back(png.string());
     }
     std::string joined = Env + Quote(LUMENFACE_SNAP_PATH);
-    for (const std::string& a : args) joined += " " + Quote(a);
-    joined += " >/dev/null 2>" + Quote((Dir / "stderr").string());
+    for (const std::string& a : args) joined.append(" ").append(Quote(a));
+    joined.append(" >/dev/null 2>").append(Quote((Dir / "stderr").string()));
     const int status = std::system(joined.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
