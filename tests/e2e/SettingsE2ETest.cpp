@@ -1,6 +1,8 @@
 // lumenface.scr /c: under Wine: the Settings dialog appears, a user works its
 // controls with the keyboard (their mnemonics, the trackbar keys, Enter for
-// OK, Esc for Cancel), and the registry holds what was chosen.
+// OK, Esc for Cancel), and the registry holds what was chosen. With the handle
+// of a window after the colon the dialog belongs to that window, which the
+// helper program makes and which works the controls through their messages.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -102,6 +104,37 @@ TEST_F(SettingsE2ETest, ShowsTheStoredSettingsAndEnterKeepsThem) {
     const std::map<std::string, std::string> expected{
         {"FaceKind", "0x1"}, {"DisplayDate", "0x1"}, {"DisplaySeconds", "0x0"},
         {"Glow", "0x64"},    {"Afterglow", "0x7"},   {"Color", "0xff"}};
+    for (const auto& [name, data] : expected) EXPECT_EQ(RegQuery(Key, name).value_or("missing"), data) << name;
+}
+
+TEST_F(SettingsE2ETest, OwnedByTheWindowAfterTheColonAndOkStoresTheControls) {
+    const TCommandResult r = RunCommand(WineCommand({HelperPath(), "owner", WindowsPath(SaverPath())}), 90s);
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    const std::string& report = r.Output;
+    ASSERT_EQ(Field(report, "dialog"), "found") << report;
+    EXPECT_EQ(Field(report, "dialog.owner_matched"), "1") << report;
+    // Modal to its owner: the owner is disabled while the dialog is open and
+    // enabled again when it closes.
+    EXPECT_EQ(Field(report, "owner.enabled_while_open"), "0") << report;
+    EXPECT_EQ(Field(report, "owner.enabled_after"), "1") << report;
+    // Nothing stored yet: the defaults.
+    EXPECT_EQ(Field(report, "opened.radios"), "100") << report;
+    EXPECT_EQ(Field(report, "opened.date"), "0") << report;
+    EXPECT_EQ(Field(report, "opened.seconds"), "1") << report;
+    EXPECT_EQ(Field(report, "opened.glow"), "25") << report;
+    EXPECT_EQ(Field(report, "opened.afterglow"), "0") << report;
+    EXPECT_EQ(Field(report, "opened.swatch"), "00ff00") << report;
+    // The colour chooser opened over the dialog and took 255,128,0.
+    EXPECT_EQ(Field(report, "chooser"), "found") << report;
+    EXPECT_EQ(Field(report, "chooser.owner_is_settings"), "1") << report;
+    EXPECT_EQ(Field(report, "chooser.closed"), "1") << report;
+    EXPECT_EQ(Field(report, "before_ok.radios"), "001") << report;
+    EXPECT_EQ(Field(report, "before_ok.swatch"), "0080ff") << report;
+    EXPECT_EQ(Field(report, "exit"), "0") << report;
+
+    const std::map<std::string, std::string> expected{
+        {"FaceKind", "0x2"}, {"DisplayDate", "0x1"}, {"DisplaySeconds", "0x0"},
+        {"Glow", "0x46"},    {"Afterglow", "0x23"},  {"Color", "0x80ff"}};
     for (const auto& [name, data] : expected) EXPECT_EQ(RegQuery(Key, name).value_or("missing"), data) << name;
 }
 

@@ -7,7 +7,15 @@
 //     input                  keys, buttons, wheel, movement and SC_SCREENSAVE
 //                            (all ignored), then SC_CLOSE (ends it)
 //     destroy-parent         destroys the parent window (ends it)
+//   owner SCR                makes a top-level owner window, starts
+//                            "SCR /c:HWND" with its handle and works the
+//                            Settings dialog as a user would: "&Text
+//                            digital", date on, seconds off, glow 70,
+//                            afterglow 35, colour 255,128,0 through the
+//                            colour chooser, then OK
 #include <windows.h>
+#include <commctrl.h>
+#include <colordlg.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -163,12 +171,151 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
     return 0;
 }
 
+// The first visible top-level dialog of the process with the caption, or null.
+struct TDialogSearch {
+    DWORD ProcessId;
+    const wchar_t* Caption;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TDialogSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64];
+    wchar_t caption[64];
+    if (process != search.ProcessId || !IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 ||
+        std::wstring(name) != L"#32770" || GetWindowTextW(window, caption, 64) == 0 ||
+        std::wstring(caption) != search.Caption)
+        return TRUE;
+    search.Found = window;
+    return FALSE;
+}
+
+HWND FindDialog(DWORD processId, const wchar_t* caption) {
+    TDialogSearch search{processId, caption, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// Waits (pumping, so that the other process's sent messages reach our
+// windows) until the dialog appears; null when it does not or the process ends.
+HWND WaitForDialog(HANDLE process, DWORD processId, const wchar_t* caption) {
+    for (int i = 0; i < 400; ++i) {
+        if (const HWND found = FindDialog(processId, caption)) return found;
+        if (PumpUntilExit(process, 50)) return nullptr;
+    }
+    return nullptr;
+}
+
+// A click on a button of the other process, as the mouse makes it. Posted for
+// buttons that open a modal window, which would hold a sent message until it closes.
+void Click(HWND dialog, int id, bool post = false) {
+    const HWND button = GetDlgItem(dialog, id);
+    if (post)
+        PostMessageW(button, BM_CLICK, 0, 0);
+    else
+        SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Moves a trackbar and tells the dialog, as dragging its thumb does.
+void Slide(HWND dialog, int id, int position) {
+    const HWND bar = GetDlgItem(dialog, id);
+    SendMessageW(bar, TBM_SETPOS, TRUE, position);
+    SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position), reinterpret_cast<LPARAM>(bar));
+    SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(bar));
+}
+
+int Checked(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0)); }
+
+void PrintControls(const char* when, HWND dialog) {
+    Print("%s.radios=%d%d%d\n", when, Checked(dialog, 1003), Checked(dialog, 1004), Checked(dialog, 1005));
+    Print("%s.date=%d\n", when, Checked(dialog, 1008));
+    Print("%s.seconds=%d\n", when, Checked(dialog, 1014));
+    Print("%s.glow=%d\n", when, static_cast<int>(SendDlgItemMessageW(dialog, 1007, TBM_GETPOS, 0, 0)));
+    Print("%s.afterglow=%d\n", when, static_cast<int>(SendDlgItemMessageW(dialog, 1009, TBM_GETPOS, 0, 0)));
+    Print("%s.swatch=%06lx\n", when,
+          static_cast<unsigned long>(GetWindowLongPtrW(GetDlgItem(dialog, 1010), GWLP_USERDATA)));
+}
+
+// Sets the colour chooser's red, green and blue fields and confirms it.
+void ChooseColour(HANDLE process, DWORD processId, HWND settings, int red, int green, int blue) {
+    Click(settings, 1010, true);
+    const HWND chooser = WaitForDialog(process, processId, L"Color");
+    if (chooser == nullptr) {
+        Print("chooser=none\n");
+        return;
+    }
+    Print("chooser=found\n");
+    Print("chooser.owner_is_settings=%d\n", GetWindow(chooser, GW_OWNER) == settings ? 1 : 0);
+    const int fields[][2] = {{COLOR_RED, red}, {COLOR_GREEN, green}, {COLOR_BLUE, blue}};
+    for (const auto& [id, value] : fields)
+        SendDlgItemMessageW(chooser, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
+    Click(chooser, IDOK, true);
+    for (int i = 0; i < 200 && IsWindow(chooser); ++i) PumpUntilExit(process, 50);
+    Print("chooser.closed=%d\n", IsWindow(chooser) ? 0 : 1);
+}
+
+int Owner(const std::wstring& scr) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"LumenfaceSettingsOwner";
+    RegisterClassW(&wc);
+    const HWND owner = CreateWindowExW(0, wc.lpszClassName, L"Settings owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                                       20, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    if (owner == nullptr) {
+        Print("error=no owner window\n");
+        return 2;
+    }
+    std::wstring commandLine = L"\"" + scr + L"\" /c:" + std::to_wstring(reinterpret_cast<UINT_PTR>(owner));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(scr.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        Print("error=CreateProcess failed %lu\n", static_cast<unsigned long>(GetLastError()));
+        return 2;
+    }
+    CloseHandle(info.hThread);
+
+    const HWND dialog = WaitForDialog(info.hProcess, info.dwProcessId, L"Settings");
+    if (dialog == nullptr) {
+        Print("dialog=none\n");
+        ReportExit(info.hProcess, 5000);
+        CloseHandle(info.hProcess);
+        return 0;
+    }
+    PumpUntilExit(info.hProcess, 300);  // let it finish opening
+    Print("dialog=found\n");
+    Print("dialog.owner_matched=%d\n", GetWindow(dialog, GW_OWNER) == owner ? 1 : 0);
+    Print("owner.enabled_while_open=%d\n", IsWindowEnabled(owner) ? 1 : 0);
+    PrintControls("opened", dialog);
+
+    Click(dialog, 1005);  // "&Text digital"
+    Click(dialog, 1008);  // "Display &date" on
+    Click(dialog, 1014);  // "Display s&econds" off
+    Slide(dialog, 1007, 70);
+    Slide(dialog, 1009, 35);
+    ChooseColour(info.hProcess, info.dwProcessId, dialog, 255, 128, 0);
+    PrintControls("before_ok", dialog);
+
+    Click(dialog, IDOK, true);
+    ReportExit(info.hProcess, 10000);
+    Print("owner.enabled_after=%d\n", IsWindowEnabled(owner) ? 1 : 0);
+    CloseHandle(info.hProcess);
+    DestroyWindow(owner);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"find-saver") return FindSaver();
     if (command == L"preview" && argc > 3) return Preview(argv[2], argv[3]);
-    Print("error=usage: find-saver | preview SCR input|destroy-parent\n");
+    if (command == L"owner" && argc > 2) return Owner(argv[2]);
+    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR\n");
     return 2;
 }
