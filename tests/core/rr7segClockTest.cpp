@@ -6,15 +6,11 @@
 
 #include "Clock.h"
 #include "FakeCanvas.h"
+#include "FaceTestUtil.h"
 #include "Locale.h"
 
 namespace lumenface {
 namespace {
-
-std::vector<TRect> RectList(const TRegion& r) {
-    const auto rects = r.Rects();
-    return {rects.begin(), rects.end()};
-}
 
 TEST(SevenSegmentLayout, FullHdWithSeconds) {
     const TDigitLayout l = DigitLayout(1920, 1080, 1080 / 5, true, 0);

@@ -4,21 +4,11 @@
 
 #include "Clock.h"
 #include "FakeCanvas.h"
+#include "FaceTestUtil.h"
 #include "Locale.h"
 
 namespace lumenface {
 namespace {
-
-std::vector<TRect> RectList(const TRegion& r) {
-    const auto rects = r.Rects();
-    return {rects.begin(), rects.end()};
-}
-
-DATE At(int hour, int minute, int second, int ms) {
-    return SystemTimeToDate({2026, 3, 0, 14, static_cast<std::uint16_t>(hour),
-                             static_cast<std::uint16_t>(minute),
-                             static_cast<std::uint16_t>(second), static_cast<std::uint16_t>(ms)});
-}
 
 TEST(TextFaceFont, BoldCourierNewOfASixthOfTheHeight) {
     const TFontDesc desc = TTextClockRenderer::FaceFontDesc(768);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -233,23 +235,6 @@ TEST_F(TStoreDir, AReaderNeverSeesAHalfWrittenFile) {
 }
 
 // Sets or clears an environment variable for one scope.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) Old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~TScopedEnv() {
-        if (Old) setenv(Name, Old->c_str(), 1);
-        else unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    std::optional<std::string> Old;
-};
-
 TEST(FileStorePath, FollowsXdgConfigHomeThenHome) {
     {
         const TScopedEnv xdg("XDG_CONFIG_HOME", "/x/config"), home("HOME", "/home/u");

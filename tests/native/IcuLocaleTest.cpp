@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -76,23 +78,6 @@ struct TEnvCase {
 class EnvironmentLocale : public ::testing::TestWithParam<TEnvCase> {};
 
 // Sets or clears a variable for one test, putting the old value back.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) Old = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~TScopedEnv() {
-        if (Old) setenv(Name, Old->c_str(), 1);
-        else unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    std::optional<std::string> Old;
-};
-
 TEST_P(EnvironmentLocale, FollowsThePosixPrecedence) {
     const TEnvCase& p = GetParam();
     const TScopedEnv all("LC_ALL", p.LcAll), time("LC_TIME", p.LcTime), lang("LANG", p.Lang);
