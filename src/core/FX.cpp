@@ -6,7 +6,9 @@
 // all giving the same pixels:
 //  - 16-bit lanes (SSE2), when every window sum fits 16 bits (D <= 257) and a
 //    16-bit reciprocal is exact for every sum up to 255 * D (DivisorU16);
-//    the vertical pass then runs strips of adjacent columns row by row;
+//    rows, and columns of rectangles narrower than four, take window sums
+//    as differences of running sums; the vertical pass runs strips of four
+//    or more adjacent columns row by row;
 //  - 64-bit sums with an exact 32-bit reciprocal (D <= 4103);
 //  - 64-bit sums with a hardware division, for any radius.
 // Each span reads only the values it had before the filter: a row is copied
@@ -229,6 +231,84 @@ void FilterStripU16(u32* Top, std::ptrdiff_t Stride, int Width, i64 N, i64 r, u3
     }
 }
 
+// Window sums as differences of running sums. Running sums are kept per
+// channel modulo 2^16; a window's sum is at most 255 * D <= 65535, so the
+// difference of two running sums is the window's sum exactly. Pre holds
+// N + 2r + 3 entries of four 16-bit lanes: r + 1 zeros (the sums before the
+// span), the N running sums, then copies of the last (the window cut off at
+// the span's end). Output i is Pre[i + 2r + 1] - Pre[i]: no phases, and no
+// output waits for the one before it. The zeros at the front are never
+// written here: the caller clears them once per pass.
+inline __m128i Both(__m128i v) { return _mm_unpacklo_epi64(v, v); }
+
+// Running sums of N pixels, Step pixels apart.
+void FillRunningSums(const u32* Src, std::ptrdiff_t Step, i64 N, i64 r, u64* Pre) {
+    const __m128i Zero = _mm_setzero_si128();
+    u64* Q = Pre + r + 1;
+    __m128i Carry = Zero;  // the running sum so far, in both halves
+    i64 j = 0;
+    if (Step == 1) {
+        for (; j + 4 <= N; j += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + j));
+            __m128i a = _mm_unpacklo_epi8(v, Zero);  // pixels j, j + 1
+            __m128i b = _mm_unpackhi_epi8(v, Zero);  // pixels j + 2, j + 3
+            a = _mm_add_epi16(a, _mm_slli_si128(a, 8));
+            b = _mm_add_epi16(b, _mm_slli_si128(b, 8));
+            b = _mm_add_epi16(b, _mm_shuffle_epi32(a, 0xEE));
+            a = _mm_add_epi16(a, Carry);
+            b = _mm_add_epi16(b, Carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + j), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + j + 2), b);
+            Carry = _mm_shuffle_epi32(b, 0xEE);
+        }
+    }
+    for (; j < N; ++j) {
+        Carry = _mm_add_epi16(Carry, Both(Widen(Src[std::ptrdiff_t(j) * Step])));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(Q + j), Carry);
+    }
+    for (i64 k = 0; k <= r; k += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(Q + N + k), Carry);
+}
+
+// The N outputs from the running sums, Step pixels apart.
+void EmitWindowSums(const u64* Pre, u32* Dst, std::ptrdiff_t Step, i64 N, i64 r,
+                    const TDivisorU16& Div) {
+    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
+    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Mask = _mm_set1_epi32(int(ColourMask));
+    const u64* Lo = Pre;
+    const u64* Hi = Pre + 2 * r + 1;
+    auto Load = [](const u64* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    i64 i = 0;
+    for (; i + 4 <= N; i += 4) {
+        const __m128i q0 = Quotient(_mm_sub_epi16(Load(Hi + i), Load(Lo + i)), Mul, Shift);
+        const __m128i q1 = Quotient(_mm_sub_epi16(Load(Hi + i + 2), Load(Lo + i + 2)), Mul, Shift);
+        const __m128i v = _mm_and_si128(_mm_packus_epi16(q0, q1), Mask);
+        if (Step == 1) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), v);
+        } else {
+            u32* d = Dst + std::ptrdiff_t(i) * Step;
+            d[0] = u32(_mm_cvtsi128_si32(v));
+            d[Step] = u32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0x55)));
+            d[2 * Step] = u32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xAA)));
+            d[3 * Step] = u32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xFF)));
+        }
+    }
+    for (; i < N; ++i) {
+        const __m128i s = _mm_sub_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Hi + i)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Lo + i)));
+        const __m128i q = Quotient(s, Mul, Shift);
+        Dst[std::ptrdiff_t(i) * Step] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(q, Zero))) & ColourMask;
+    }
+}
+
+// One span of N pixels, Step apart, filtered in place through Pre.
+void FilterSpanRunning(u32* First, std::ptrdiff_t Step, i64 N, i64 r, u64* Pre,
+                       const TDivisorU16& Div) {
+    FillRunningSums(First, Step, N, r, Pre);
+    EmitWindowSums(Pre, First, Step, N, r, Div);
+}
+
 #endif  // LUMENFACE_FX_SSE2
 
 // Horizontal span: Buffer (N pixels) receives a copy of the originals.
@@ -349,23 +429,62 @@ void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* Lin
     FilterColumns(First, Stride, 1, Length, Radius, LineBuffer);
 }
 
+namespace {
+
+// Largest span length among the rectangles, clipped; Rows: spans run along
+// rows (Right - Left), else along columns of exchanged rectangles.
+i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, bool Rows) {
+    i64 Longest = 0;
+    for (std::int32_t k = 0; k < Count; ++k) {
+        const TRect& C = Rects[k];
+        const TRect R = Rows ? ClipToSurface(C, Surface.Width, Surface.Height)
+                             : ClipToSurface(TRect{C.Top, C.Left, C.Bottom, C.Right}, Surface.Width,
+                                             Surface.Height);
+        if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
+        Longest = std::max<i64>(Longest, Rows ? i64(R.Right) - R.Left : i64(R.Bottom) - R.Top);
+    }
+    return Longest;
+}
+
+}  // namespace
+
 void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
                std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
                std::int32_t ColRadius) {
     if (Surface.Bits == nullptr) return;
     std::vector<u32> LineBuffer;
+#if LUMENFACE_FX_SSE2
+    std::vector<u64> Pre;  // running sums, shared by every span of a pass
+#endif
     if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr) {
+        const i64 r = RowRadius;
+#if LUMENFACE_FX_SSE2
+        const TDivisorU16 Div(2 * r + 1);
+        if (Div.Valid) Pre.assign(std::size_t(LongestSpan(Surface, RowRects, RowCount, true) + 2 * r + 4), 0);
+#endif
         for (std::int32_t k = 0; k < RowCount; ++k) {
             const TRect R = ClipToSurface(RowRects[k], Surface.Width, Surface.Height);
             if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
             const i64 N = i64(R.Right) - R.Left;
+            u32* First = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
+#if LUMENFACE_FX_SSE2
+            if (Div.Valid) {
+                for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
+                    FilterSpanRunning(First, 1, N, r, Pre.data(), Div);
+                continue;
+            }
+#endif
             LineBuffer.resize(std::size_t(N));
-            for (std::int32_t y = R.Top; y < R.Bottom; ++y)
-                FilterRow(Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + R.Left,
-                          LineBuffer.data(), N, RowRadius);
+            for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
+                FilterRow(First, LineBuffer.data(), N, r);
         }
     }
     if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr) {
+        const i64 r = ColRadius;
+#if LUMENFACE_FX_SSE2
+        const TDivisorU16 Div(2 * r + 1);
+        if (Div.Valid) Pre.assign(std::size_t(LongestSpan(Surface, ColRects, ColCount, false) + 2 * r + 4), 0);
+#endif
         for (std::int32_t k = 0; k < ColCount; ++k) {
             // Exchanged coordinates: Left..Right are rows, Top..Bottom columns.
             const TRect& C = ColRects[k];
@@ -374,9 +493,23 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
             if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
             const i64 N = i64(R.Bottom) - R.Top;
             const i64 W = i64(R.Right) - R.Left;
-            LineBuffer.resize(ColumnBufferSize(W, N, ColRadius));
-            FilterColumns(Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left,
-                          Surface.Stride, W, N, ColRadius, LineBuffer.data());
+            u32* Top = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
+#if LUMENFACE_FX_SSE2
+            if (Div.Valid) {
+                // Groups of four columns go row by row in strips; the columns
+                // left over (all of a narrow rectangle) one by one.
+                const i64 Strips = W & ~i64(3);
+                if (Strips > 0) LineBuffer.resize(ColumnBufferSize(Strips, N, r));
+                for (i64 x = 0; x < Strips; x += StripWidth)
+                    FilterStripU16(Top + x, Surface.Stride, int(std::min<i64>(StripWidth, Strips - x)),
+                                   N, r, LineBuffer.data(), Div);
+                for (i64 x = Strips; x < W; ++x)
+                    FilterSpanRunning(Top + x, Surface.Stride, N, r, Pre.data(), Div);
+                continue;
+            }
+#endif
+            LineBuffer.resize(ColumnBufferSize(W, N, r));
+            FilterColumns(Top, Surface.Stride, W, N, r, LineBuffer.data());
         }
     }
 }

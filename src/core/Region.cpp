@@ -521,6 +521,39 @@ void TRegion::Intersect(const TRegion& other) {
     Assign(Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false));
 }
 
+// ---- union of many, kept ----
+
+TRegionUnion::TRegionUnion(std::size_t count) : Leaves(1) {
+    while (Leaves < count) Leaves *= 2;
+    Nodes.resize(2 * Leaves);
+    Stale.assign(Leaves, false);
+}
+
+const TRegion& TRegionUnion::Of(std::span<const TRegion* const> inputs) {
+    bool changed = !Built;
+    for (std::size_t i = 0; i < Leaves; ++i) {
+        const TRegion* input = i < inputs.size() ? inputs[i] : nullptr;
+        TRegion& leaf = Nodes[Leaves + i];
+        if (input == nullptr ? leaf.IsEmpty() : *input == leaf) {
+            if (Built) continue;
+        } else {
+            leaf = input == nullptr ? TRegion() : *input;
+        }
+        for (std::size_t k = (Leaves + i) / 2; k >= 1 && !Stale[k]; k /= 2) Stale[k] = true;
+        changed = true;
+    }
+    Built = true;
+    if (!changed) return Nodes[1];
+    // Children before parents: a higher index is never an ancestor.
+    for (std::size_t k = Leaves - 1; k >= 1; --k) {
+        if (!Stale[k]) continue;
+        Stale[k] = false;
+        Nodes[k] = Nodes[2 * k];
+        Nodes[k].Union(Nodes[2 * k + 1]);
+    }
+    return Nodes[1];
+}
+
 // Every invariant listed at the top of this file.
 bool TRegion::Valid() const {
     if (Many.empty())

@@ -14,6 +14,19 @@ void AddToSlot(std::optional<TRegion>& field, TRegion&& region) {
     else field->Union(region);
 }
 
+// The union of one form of every slot, through the kept partial unions:
+// from one pass to the next only the current slot changes.
+template <typename TField>
+TRegion UniteSlots(TRegionUnion& unions, const std::array<THistorySlot, HistorySize>& history,
+                   TField field) {
+    std::array<const TRegion*, HistorySize> inputs;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const std::optional<TRegion>& region = history[i].*field;
+        inputs[i] = region ? &*region : nullptr;
+    }
+    return unions.Of(inputs);
+}
+
 }  // namespace
 
 void TBitmapRenderer::AdvanceHistory() {
@@ -39,9 +52,7 @@ void TBitmapRenderer::RecordPolygon(TPoint* points, std::int32_t count) {
 }
 
 void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
-    TRegion all;
-    for (const THistorySlot& slot : History)
-        if (slot.Rows) all.Union(*slot.Rows);
+    TRegion all = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
     all.Intersect(FullRowsRegion);
     const std::span<const TRect> rects = all.Rects();
     // Above 150 the products would carry into the neighbouring channel, and
@@ -53,12 +64,8 @@ void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
 }
 
 void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
-    TRegion rows;
-    TRegion columns;
-    for (const THistorySlot& slot : History) {
-        if (slot.Rows) rows.Union(*slot.Rows);
-        if (slot.Columns) columns.Union(*slot.Columns);
-    }
+    TRegion rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
+    TRegion columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);
     rows.Intersect(FullRowsRegion);
     columns.Intersect(FullColumnsRegion);
     const std::span<const TRect> rowRects = rows.Rects();

@@ -96,6 +96,9 @@ protected:
 
 private:
     TRenderServices Services;
+    // The unions of the history's two forms, kept between the passes.
+    TRegionUnion RowsUnion{HistorySize};
+    TRegionUnion ColumnsUnion{HistorySize};
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

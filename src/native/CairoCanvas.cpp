@@ -490,7 +490,15 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
 void TCairoCanvas::FillBlack(const TRect& rect) {
     cairo_surface_mark_dirty(CairoSurface);
     BeginRawWrite();
-    FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, 0);
+    const std::int32_t top = std::max(rect.Top, 0);
+    const std::int32_t bottom = std::min(rect.Bottom, Height);
+    if (rect.Left <= 0 && rect.Right >= Width && top < bottom) {
+        // Whole rows lie end to end: one clear of the block.
+        std::memset(Pixels.data() + static_cast<std::size_t>(top) * Width, 0,
+                    static_cast<std::size_t>(bottom - top) * Width * sizeof(std::uint32_t));
+    } else {
+        FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, 0);
+    }
     EndRawWrite();
     cairo_surface_flush(CairoSurface);
 }
@@ -507,6 +515,13 @@ void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     const std::int64_t top = std::max<std::int64_t>(y, 0);
     const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + Height, dest->Height);
     if (left >= right || top >= bottom) return;
+    if (left == x && right - left == Width && dest->Stride == Width) {
+        // Whole rows that lie end to end on both sides: one copy of the block.
+        std::memcpy(dest->Bits + static_cast<std::size_t>(top) * dest->Stride + left,
+                    Pixels.data() + static_cast<std::size_t>(top - y) * Width,
+                    static_cast<std::size_t>(bottom - top) * Width * sizeof(std::uint32_t));
+        return;
+    }
     for (std::int64_t row = top; row < bottom; ++row) {
         const std::uint32_t* from = Pixels.data() + static_cast<std::size_t>(row - y) * Width + (left - x);
         std::uint32_t* to = dest->Bits + static_cast<std::size_t>(row) * dest->Stride + left;

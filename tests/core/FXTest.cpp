@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -149,6 +150,47 @@ TEST(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
             for (std::int32_t x = 0; x < W; ++x)
                 ASSERT_EQ(S.At(x, y), Span[x % 2][std::size_t(y)]) << "r " << r << " at " << x << ", " << y;
         ASSERT_TRUE(S.GuardIntact());
+    }
+}
+
+// BlurSpans takes rows, and the columns of rectangles narrower than a strip,
+// through running sums kept modulo 2^16, which the staircase wraps many
+// times over. Each span must still meet every window sum exactly, in rows of
+// a rectangle and in lone columns, with lengths that leave every remainder
+// after groups of four.
+TEST(BlurSpans, RowsAndNarrowColumnsDivideExactlyThroughRunningSums) {
+    for (std::int32_t r : {1, 2, 16, 64, 127, 128}) {
+        const std::int32_t D = 2 * r + 1;
+        for (std::int32_t extra : {0, 1, 2, 3}) {
+            const std::int32_t N = 256 * D + extra, Lines = 3;
+            std::vector<std::uint32_t> Span(static_cast<std::size_t>(N)), Buffer(Span.size());
+            for (std::int32_t k = 0; k < N; ++k) {
+                const std::uint32_t v = std::uint32_t(std::min(k / D, 255));
+                Span[std::size_t(k)] = 0xFF000000u | (v << 16) | ((255 - v) << 8) | v;
+            }
+            std::vector<std::uint32_t> Want = Span;
+            BoxBlurRow(Want.data(), Buffer.data(), N, r);
+
+            TGuardedSurface Rows(N, Lines, 2);
+            for (std::int32_t y = 0; y < Lines; ++y)
+                for (std::int32_t x = 0; x < N; ++x) Rows.At(x, y) = Span[std::size_t(x)];
+            const TRect RowRect{0, 0, N, Lines};
+            BlurSpans(Rows.Surface(), &RowRect, 1, r, nullptr, 0, 0);
+
+            TGuardedSurface Cols(Lines, N, 2);
+            for (std::int32_t y = 0; y < N; ++y)
+                for (std::int32_t x = 0; x < Lines; ++x) Cols.At(x, y) = Span[std::size_t(y)];
+            const TRect ColRect{0, 0, N, Lines};  // rows 0..N, columns 0..Lines
+            BlurSpans(Cols.Surface(), nullptr, 0, 0, &ColRect, 1, r);
+
+            for (std::int32_t k = 0; k < N; ++k)
+                for (std::int32_t l = 0; l < Lines; ++l) {
+                    ASSERT_EQ(Rows.At(k, l), Want[std::size_t(k)]) << "row, r " << r << " at " << k;
+                    ASSERT_EQ(Cols.At(l, k), Want[std::size_t(k)]) << "column, r " << r << " at " << k;
+                }
+            ASSERT_TRUE(Rows.GuardIntact());
+            ASSERT_TRUE(Cols.GuardIntact());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -258,6 +259,58 @@ TEST(RegionTest, RandomRegionPairsMatchTheBitmapModel) {
         ASSERT_EQ(Paint(n), mn) << "seed " << seed;
         ASSERT_EQ(BandingFault(u), "");
         ASSERT_EQ(BandingFault(n), "");
+    }
+}
+
+// The kept union of many regions against uniting them one by one, while
+// the inputs change as a history ring changes them (one slot emptied and
+// refilled per step) and also arbitrarily: several at once, set to nothing,
+// set to a copy of another, left alone.
+TEST(RegionTest, KeptUnionOfManyEqualsTheUnionOneByOne) {
+    for (unsigned seed = 2000; seed < 2040; ++seed) {
+        TShapes shapes(seed);
+        const auto shape = [&] {
+            TRegion r;
+            for (int k = static_cast<int>(shapes.Rng() % 3); k >= 0; --k) {
+                if (shapes.Rng() % 2) {
+                    const TRect q = shapes.Rect();
+                    r.Union(TRegion::FromRect(q.Left, q.Top, q.Right, q.Bottom));
+                } else {
+                    const std::vector<TPoint> p = shapes.Polygon();
+                    r.Union(TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size())));
+                }
+            }
+            return r;
+        };
+        constexpr std::size_t Count = 20;
+        std::vector<std::optional<TRegion>> slots(Count);
+        TRegionUnion kept(Count);
+        std::size_t pos = 0;
+        for (int step = 0; step < 60; ++step) {
+            if (step % 3 != 2) {  // the ring: the next slot emptied and refilled
+                pos = (pos + 1) % Count;
+                slots[pos].reset();
+                if (shapes.Rng() % 4 != 0) slots[pos] = shape();
+            } else {
+                for (int k = static_cast<int>(shapes.Rng() % 4); k > 0; --k) {
+                    std::optional<TRegion>& s = slots[shapes.Rng() % Count];
+                    switch (shapes.Rng() % 3) {
+                        case 0: s.reset(); break;
+                        case 1: s = slots[shapes.Rng() % Count]; break;
+                        default: s = shape(); break;
+                    }
+                }
+            }
+            TRegion want;
+            std::vector<const TRegion*> inputs;
+            for (const auto& s : slots) {
+                if (s) want.Union(*s);
+                inputs.push_back(s ? &*s : nullptr);
+            }
+            const TRegion& got = kept.Of(inputs);
+            ASSERT_EQ(List(got), List(want)) << "seed " << seed << " step " << step;
+            ASSERT_EQ(BandingFault(got), "");
+        }
     }
 }
 
