@@ -25,7 +25,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define LUMENFACE_FILL_SSE2 1
+#include <emmintrin.h>
+#else
+#define LUMENFACE_FILL_SSE2 0
+#endif
 
 namespace lumenface {
 namespace {
@@ -53,6 +61,10 @@ struct TEdge {
     i64 Rem;
     i64 DY;
     i64 Carry;
+    // The advance over Factor - 1 and over Factor subrows at once (see
+    // Ahead), set when the edge enters.
+    i64 Step1, Quot1, Rem1;
+    i64 StepF, QuotF, RemF;
 };
 
 // floor(a / b) for b > 0.
@@ -118,6 +130,28 @@ inline void Advance(TEdge& E) {
     }
 }
 
+// n >= 1 advances add n * Step to X and Carry times floor((Frac + n * Rem) /
+// DY); with n * Rem = Quot * DY + RemN (0 <= RemN < DY) and Frac in [-1, DY)
+// the floor is Quot plus -1, 0 or 1. Frac becomes the remainder, as the
+// single steps leave it. (Frac = -1 only before a rightward edge's first
+// advance, whose Rem is at least 1, so for n >= 1 the floor counts carries.)
+void SetRowSteps(TEdge& E, i64 Factor) {
+    const i64 a = (Factor - 1) * E.Rem, b = Factor * E.Rem;
+    E.Step1 = (Factor - 1) * E.Step;
+    E.Quot1 = a / E.DY;
+    E.Rem1 = a % E.DY;
+    E.StepF = Factor * E.Step;
+    E.QuotF = b / E.DY;
+    E.RemF = b % E.DY;
+}
+
+inline i64 Ahead(const TEdge& E, i64 StepN, i64 QuotN, i64 RemN, i64& Frac) {
+    const i64 v = E.Frac + RemN;
+    const i64 q = i64(v >= E.DY) - i64(v < 0);
+    Frac = v - q * E.DY;
+    return E.X + StepN + E.Carry * (QuotN + q);
+}
+
 // Division by the factor and by the blending maximum through exact
 // reciprocal multiplies. Preconditions (checked by the caller): every
 // dividend of Div is at most Bound with Bound * F < 2^32, and F <= 64 so
@@ -156,24 +190,52 @@ struct TWideMath {
 };
 
 // One channel of the blend: a + (b - a) * c / M, truncated toward zero.
+// The fast form divides |t| and puts the sign back, without branches.
 template <typename TMath, typename TCount>
 inline u32 BlendChannel(const TMath& Math, u32 a, u32 b, TCount c) {
-    if (b >= a) {
-        if constexpr (sizeof(TCount) == 4)
-            return a + Math.DivM((b - a) * u32(c));
-        else
-            return a + u32(Math.DivM(i64(b - a), c));
-    }
-    if constexpr (sizeof(TCount) == 4)
-        return a - Math.DivM((a - b) * u32(c));
-    else
+    if constexpr (sizeof(TCount) == 4) {
+        const std::int32_t t = (std::int32_t(b) - std::int32_t(a)) * std::int32_t(c);
+        const std::int32_t s = t >> 31;
+        const std::int32_t q = std::int32_t(Math.DivM(u32((t ^ s) - s)));
+        return u32(std::int32_t(a) + ((q ^ s) - s));
+    } else {
+        if (b >= a) return a + u32(Math.DivM(i64(b - a), c));
         return a - u32(Math.DivM(i64(a - b), c));
+    }
+}
+
+template <typename TMath, typename TCount>
+inline u32 BlendPixel(const TMath& Math, u32 v, u32 Pixel, TCount c) {
+    const u32 r = BlendChannel(Math, (v >> 16) & 0xFF, Pixel >> 16, c);
+    const u32 g = BlendChannel(Math, (v >> 8) & 0xFF, (Pixel >> 8) & 0xFF, c);
+    const u32 b = BlendChannel(Math, v & 0xFF, Pixel & 0xFF, c);
+    return (r << 16) | (g << 8) | b;
+}
+
+// Insertion sort by X: the order rarely changes between subrows.
+inline void SortByX(std::vector<TEdge>& Active) {
+    for (std::size_t k = 1; k < Active.size(); ++k) {
+        if (Active[k].X < Active[k - 1].X) {
+            TEdge E = Active[k];
+            std::size_t q = k;
+            do {
+                Active[q] = Active[q - 1];
+                --q;
+            } while (q > 0 && E.X < Active[q - 1].X);
+            Active[q] = E;
+        }
+    }
 }
 
 template <typename TMath, typename TCount>
 class TScan {
 public:
-    TScan(const TPixelSurface& S, COLORREF Color, i64 Factor, i64 XMin, i64 XMax)
+    // Whole pixel rows at once need the fast divisions and a small factor
+    // (the per-row buffer holds Factor x values per edge).
+    static constexpr bool RowPath = std::is_same_v<TMath, TFastMath>;
+
+    TScan(const TPixelSurface& S, COLORREF Color, i64 Factor, i64 XMin, i64 XMax,
+          std::size_t EdgeCount)
         : Surface(S), Math(Factor), F(Factor), Pixel(PixelFromColor(Color)) {
         // Crossings are clamped to [-1, Width * F] and further to the
         // polygon's own x range; columns are stored relative to Base.
@@ -181,15 +243,39 @@ public:
         Lo = std::max<i64>(XMin, -1);
         Hi = std::min<i64>(XMax, WF);
         if (Hi < Lo) Hi = Lo;  // polygon wholly beside the surface
+        Clamped = XMin < Lo || XMax > Hi;
         Base = FloorDiv(Lo, Factor);
         Origin = Base * Factor;
         const i64 Cols = FloorDiv(Hi, Factor) - Base + 1;
         Delta.assign(std::size_t(Cols + 2), TCount(0));
+        if constexpr (RowPath) {
+            Xs.resize(EdgeCount * std::size_t(Factor + 1));
+            First.resize(EdgeCount);
+            FirstFrac.resize(EdgeCount);
+            Last.resize(EdgeCount);
+            IvLo.resize(EdgeCount);
+            IvHi.resize(EdgeCount);
+        }
+#if LUMENFACE_FILL_SSE2
+        if constexpr (sizeof(TCount) == 4) {
+            // floor(u / M) for u <= 255 * M as the high half of u * Mult,
+            // shifted: exact when 255 * M * (Mult * M - 2^s) < 2^s.
+            const u64 M = u64(Factor * Factor);
+            for (int s = 16; s < 32 && M <= 256; ++s) {
+                const u64 m = ((u64(1) << s) + M - 1) / M;
+                if (m > 0xFFFF) break;
+                if (255 * M * (m * M - (u64(1) << s)) < (u64(1) << s)) {
+                    Simd = true;
+                    Mult = _mm_set1_epi16(std::int16_t(std::uint16_t(m)));
+                    Shift = _mm_cvtsi32_si128(s - 16);
+                    break;
+                }
+            }
+            ColorLanes = _mm_unpacklo_epi8(_mm_set1_epi32(int(Pixel)), _mm_setzero_si128());
+        }
+#endif
         ResetRow();
     }
-
-    // Largest relative x the divisions see.
-    i64 RelBound() const { return Hi - Origin; }
 
     void ResetRow() {
         MinIdx = std::numeric_limits<i64>::max();
@@ -198,26 +284,16 @@ public:
 
     // Coverage of [x0, x1) on one subrow; x0 < x1 before clamping.
     void AddSpan(i64 x0, i64 x1) {
-        x0 = std::clamp(x0, Lo, Hi) - Origin;
-        x1 = std::clamp(x1, Lo, Hi) - Origin;
-        const i64 c0 = Math.Div(x0);
-        const i64 c1 = Math.Div(x1);
+        i64 c0, r0, c1, r1;
+        Column(x0, c0, r0);
+        Column(x1, c1, r1);
         if (c0 < MinIdx) MinIdx = c0;
         if (c1 + 1 > MaxIdx) MaxIdx = c1 + 1;
         TCount* d = Delta.data();
-        if (c0 == c1) {
-            const TCount n = TCount(x1 - x0);
-            d[c0] += n;
-            d[c0 + 1] -= n;
-        } else {
-            const TCount a0 = TCount(F - (x0 - c0 * F));
-            const TCount a1 = TCount(x1 - c1 * F);
-            const TCount full = TCount(F);
-            d[c0] += a0;
-            d[c0 + 1] += full - a0;
-            d[c1] += a1 - full;
-            d[c1 + 1] -= a1;
-        }
+        d[c0] += TCount(F - r0);
+        d[c0 + 1] += TCount(r0);
+        d[c1] += TCount(r1 - F);
+        d[c1 + 1] -= TCount(r1);
     }
 
     // Blends the touched columns of pixel row y that lie inside the surface
@@ -229,48 +305,278 @@ public:
         const i64 First = std::max<i64>(MinIdx, -Base);
         const i64 Last = std::min<i64>(MaxIdx, i64(Surface.Width) - Base);
         TCount c = 0;
-        i64 i = MinIdx;
-        for (; i < First; ++i) {
-            c += d[i];
-            d[i] = 0;
-        }
-        const TCount Full = TCount(F * F);
-        const u32 br = Pixel >> 16, bg = (Pixel >> 8) & 0xFF, bb = Pixel & 0xFF;
-        std::uint32_t* p = Row + (Base + i);
-        for (; i < Last; ++i, ++p) {
-            c += d[i];
-            d[i] = 0;
-            if (c == Full) {
-                *p = Pixel;
-            } else if (c == 0) {
-                *p &= 0x00FFFFFFu;
-            } else {
-                const u32 v = *p;
-                const u32 r = BlendChannel(Math, (v >> 16) & 0xFF, br, c);
-                const u32 g = BlendChannel(Math, (v >> 8) & 0xFF, bg, c);
-                const u32 b = BlendChannel(Math, v & 0xFF, bb, c);
-                *p = (r << 16) | (g << 8) | b;
-            }
-        }
-        for (; i <= MaxIdx; ++i) d[i] = 0;
+        for (i64 i = MinIdx; i <= MaxIdx; ++i) d[i] = c += d[i];
+        if (First < Last) BlendSpan(Row + (Base + First), d + First, std::size_t(Last - First));
+        std::fill(d + MinIdx, d + MaxIdx + 1, TCount(0));
         ResetRow();
     }
 
+    // Subrows y * F to y * F + F - 1 with the same active edges throughout
+    // (none enters or leaves inside the row), then the flush of row y.
+    //
+    // Every edge is stepped through the row first. When the order of the
+    // edges' x is the same on every subrow, the spans pair the same edges
+    // throughout, so each edge's share of the difference array is gathered
+    // over the row (an edge that stays in one column, the usual case, adds
+    // its whole row in two entries), and the coverage between the columns
+    // that edges cross is constant: full or empty, written as a run.
+    // Otherwise the row falls back to sorting each subrow's crossings.
+    void FullRow(std::vector<TEdge>& Active, i64 y) {
+        SortByX(Active);
+        const std::size_t na = Active.size();
+        const std::size_t np = na & ~std::size_t(1);  // edges that bound spans
+        const std::size_t Fs = std::size_t(F);
+        // Each edge's x on the row's first and last subrow, and the edge
+        // moved past the row. Apart: the x range of every edge lies right
+        // of the previous edge's (strictly within a span), so no span is
+        // empty and no two edges change places on any subrow.
+        bool Apart = true;
+        i64 PrevHi = 0;
+        for (std::size_t k = 0; k < na; ++k) {
+            TEdge& E = Active[k];
+            i64 fr;
+            const i64 xa = E.X;
+            const i64 xb = F > 1 ? Ahead(E, E.Step1, E.Quot1, E.Rem1, fr) : xa;
+            First[k] = xa;
+            FirstFrac[k] = E.Frac;
+            Last[k] = xb;
+            E.X = Ahead(E, E.StepF, E.QuotF, E.RemF, fr);
+            E.Frac = fr;
+            const i64 lo = std::min(xa, xb);
+            if (k > 0) Apart &= (k & 1) ? PrevHi < lo : PrevHi <= lo;
+            PrevHi = std::max(xa, xb);
+        }
+
+        TCount* d = Delta.data();
+        if (Apart && !Clamped) {
+            const TCount FF = TCount(F * F);
+            for (std::size_t k = 0; k < np; ++k) {
+                const i64 x0 = First[k] - Origin, x1 = Last[k] - Origin;
+                const i64 c0 = Math.Div(x0), c1 = Math.Div(x1);
+                IvLo[k] = std::min(c0, c1);
+                IvHi[k] = std::max(c0, c1) + 1;
+                if (k & 1)
+                    MaxIdx = std::max(MaxIdx, IvHi[k]);
+                else
+                    MinIdx = std::min(MinIdx, IvLo[k]);
+                // A right end at column c with remainder r adds r - F at c
+                // and -r at c + 1, a left end the negatives. An edge that
+                // stays in one column adds its whole row in two entries.
+                const TCount Sign = (k & 1) ? 1 : -1;
+                if (c0 == c1) {
+                    i64 R;
+                    if (x0 == x1) {
+                        R = F * (x0 - c0 * F);
+                    } else {
+                        R = -F * (Origin + c0 * F);
+                        Subrows(Active[k], k, [&](i64 x) { R += x; });
+                    }
+                    d[c0] += Sign * (TCount(R) - FF);
+                    d[c0 + 1] -= Sign * TCount(R);
+                } else {
+                    Subrows(Active[k], k, [&](i64 x) {
+                        x -= Origin;
+                        const i64 c = Math.Div(x);
+                        const TCount r = TCount(x - c * F);
+                        d[c] += Sign * (r - TCount(F));
+                        d[c + 1] -= Sign * r;
+                    });
+                }
+            }
+            FlushRuns(y, np);
+            return;
+        }
+
+        // Edges close together: every subrow's x.
+        i64* X = Xs.data();
+        for (std::size_t k = 0; k < na; ++k) {
+            i64* o = X + k * Fs;
+            Subrows(Active[k], k, [&](i64 x) { *o++ = x; });
+        }
+        bool Ordered = true;
+        for (std::size_t k = 0; k + 1 < na; ++k) {
+            const i64* a = X + k * Fs;
+            const i64* b = a + Fs;
+            for (std::size_t s = 0; s < Fs; ++s) Ordered &= a[s] <= b[s];
+        }
+        if (!Ordered) {
+            i64* t = Xs.data() + na * Fs;
+            for (std::size_t s = 0; s < Fs; ++s) {
+                for (std::size_t k = 0; k < na; ++k) t[k] = X[k * Fs + s];
+                std::sort(t, t + na);
+                for (std::size_t k = 0; k + 1 < na; k += 2)
+                    if (t[k] < t[k + 1]) AddSpan(t[k], t[k + 1]);
+            }
+            FlushRow(y);
+            return;
+        }
+        for (std::size_t k = 0; k < np; ++k) {
+            i64 c0, c1, r;
+            Column(X[k * Fs], c0, r);
+            Column(X[k * Fs + Fs - 1], c1, r);
+            IvLo[k] = std::min(c0, c1);
+            IvHi[k] = std::max(c0, c1) + 1;
+        }
+        for (std::size_t k = 0; k < np; k += 2) {
+            const i64* XL = X + k * Fs;
+            const i64* XR = XL + Fs;
+            for (std::size_t s = 0; s < Fs; ++s) {
+                if (XL[s] < XR[s]) AddSpan(XL[s], XR[s]);
+            }
+        }
+        FlushRuns(y, np);
+    }
+
 private:
+    // Clamped, relative x of a crossing, split into column and remainder.
+    void Column(i64 x, i64& c, i64& r) const {
+        x = std::clamp(x, Lo, Hi) - Origin;
+        c = Math.Div(x);
+        r = x - c * F;
+    }
+
+    // Calls f with the x of edge k on each subrow of the row, stepped one
+    // subrow at a time from the row's start (First, FirstFrac).
+    template <typename TFn>
+    void Subrows(const TEdge& E, std::size_t k, TFn f) const {
+        i64 x = First[k], fr = FirstFrac[k];
+        const i64 Step = E.Step, Rem = E.Rem, DY = E.DY, Carry = E.Carry;
+        for (i64 s = 0; s < F; ++s) {
+            f(x);
+            x += Step;
+            fr += Rem;
+            const i64 m = -i64(fr >= DY);
+            fr -= DY & m;
+            x += Carry & m;
+        }
+    }
+
+    // n pixels blended with the coverage of each.
+    void BlendSpan(std::uint32_t* p, const TCount* Cov, std::size_t n) const {
+        std::size_t i = 0;
+#if LUMENFACE_FILL_SSE2
+        if constexpr (sizeof(TCount) == 4) {
+            if (Simd) {
+                // Per channel: |b - a| * c in 16 bits, its quotient by M,
+                // the sign of b - a put back, added to a. The top lane is
+                // dropped so the top byte is written 0.
+                const __m128i Zero = _mm_setzero_si128();
+                const __m128i Keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+                auto Half = [&](__m128i a, __m128i c) {
+                    const __m128i diff = _mm_sub_epi16(ColorLanes, a);
+                    const __m128i neg = _mm_srai_epi16(diff, 15);
+                    const __m128i mag = _mm_sub_epi16(_mm_xor_si128(diff, neg), neg);
+                    __m128i q = _mm_mulhi_epu16(_mm_mullo_epi16(mag, c), Mult);
+                    q = _mm_srl_epi16(q, Shift);
+                    q = _mm_sub_epi16(_mm_xor_si128(q, neg), neg);
+                    return _mm_and_si128(_mm_add_epi16(a, q), Keep);
+                };
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cov + i));
+                    const __m128i c16 = _mm_packs_epi32(cv, cv);     // c0 c1 c2 c3 ...
+                    const __m128i c2 = _mm_unpacklo_epi16(c16, c16);  // c0 c0 c1 c1 ...
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), _mm_unpacklo_epi32(c2, c2));
+                    const __m128i hi = Half(_mm_unpackhi_epi8(v, Zero), _mm_unpackhi_epi32(c2, c2));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+                }
+                if (i + 2 <= n) {
+                    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+                    const __m128i cv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Cov + i));
+                    const __m128i c16 = _mm_packs_epi32(cv, cv);
+                    const __m128i c2 = _mm_unpacklo_epi16(c16, c16);
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), _mm_unpacklo_epi32(c2, c2));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, lo));
+                    i += 2;
+                }
+                if (i < n) {
+                    const __m128i v = _mm_cvtsi32_si128(int(p[i]));
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero),
+                                            _mm_set1_epi16(std::int16_t(Cov[i])));
+                    p[i] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(lo, lo)));
+                    ++i;
+                }
+            }
+        }
+#endif
+        for (; i < n; ++i) p[i] = BlendPixel(Math, p[i], Pixel, Cov[i]);
+    }
+
+    // Pixels [From, To) of a row (relative columns) with one coverage.
+    void Run(std::uint32_t* Row, i64 From, i64 To, TCount c) const {
+        if (From >= To) return;
+        std::uint32_t* p = Row + (Base + From);
+        const std::size_t n = std::size_t(To - From);
+        std::size_t i = 0;
+        if (c == TCount(F * F)) {
+#if LUMENFACE_FILL_SSE2
+            const __m128i v = _mm_set1_epi32(int(Pixel));
+            for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+            for (; i < n; ++i) p[i] = Pixel;
+        } else if (c == 0) {
+#if LUMENFACE_FILL_SSE2
+            const __m128i m = _mm_set1_epi32(0x00FFFFFF);
+            for (; i + 4 <= n; i += 4) {
+                __m128i* q = reinterpret_cast<__m128i*>(p + i);
+                _mm_storeu_si128(q, _mm_and_si128(_mm_loadu_si128(q), m));
+            }
+#endif
+            for (; i < n; ++i) p[i] &= 0x00FFFFFFu;
+        } else {
+            for (; i < n; ++i) p[i] = BlendPixel(Math, p[i], Pixel, c);
+        }
+    }
+
+    // The flush of a row built by FullRow: the difference array is nonzero
+    // only inside the edges' column intervals IvLo..IvHi (sorted, since the
+    // edges keep their order), so the running sum is taken there and the
+    // gaps between are runs of one coverage.
+    void FlushRuns(i64 y, std::size_t np) {
+        TCount* d = Delta.data();
+        std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y) * Surface.Stride;
+        const i64 WLo = std::max<i64>(MinIdx, -Base);
+        const i64 WHi = std::min<i64>(MaxIdx, i64(Surface.Width) - Base);
+        TCount c = 0;
+        i64 Pos = std::numeric_limits<i64>::min();
+        for (std::size_t k = 0; k < np;) {
+            const i64 a = IvLo[k];
+            i64 b = IvHi[k];
+            for (++k; k < np && IvLo[k] <= b + 1; ++k) b = std::max(b, IvHi[k]);
+            Run(Row, std::max(Pos, WLo), std::min(a, WHi), c);
+            for (i64 i = a; i <= b; ++i) d[i] = c += d[i];
+            const i64 From = std::max(a, WLo), To = std::min(b + 1, WHi);
+            if (From < To) BlendSpan(Row + (Base + From), d + From, std::size_t(To - From));
+            std::fill(d + a, d + b + 1, TCount(0));
+            Pos = b + 1;
+        }
+        Run(Row, std::max(Pos, WLo), WHi, c);
+        ResetRow();
+    }
+
     const TPixelSurface& Surface;
     TMath Math;
     i64 F;
     u32 Pixel;
     i64 Lo = 0, Hi = 0, Base = 0, Origin = 0;
+    bool Clamped = false;
     i64 MinIdx = 0, MaxIdx = 0;
     std::vector<TCount> Delta;
+    std::vector<i64> Xs;  // per edge, its x on each subrow of the row; one subrow sorted
+    std::vector<i64> First, FirstFrac, Last;  // per edge, its state on the row's first subrow, x on the last
+    std::vector<i64> IvLo, IvHi;
+#if LUMENFACE_FILL_SSE2
+    bool Simd = false;
+    __m128i Mult{}, Shift{}, ColorLanes{};
+#endif
 };
 
 template <typename TMath, typename TCount>
 void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Color, i64 Factor,
           i64 XMin, i64 XMax, i64 J0) {
+    using TRow = TScan<TMath, TCount>;
     const i64 HF = i64(Surface.Height) * Factor;
-    TScan<TMath, TCount> Row(Surface, Color, Factor, XMin, XMax);
+    TRow Row(Surface, Color, Factor, XMin, XMax, Edges.size());
 
     // Edges sorted by the subrow on which they become visible; the stepping
     // state of those that start above J0 is computed when they enter.
@@ -279,48 +585,51 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
     std::size_t Next = 0;
     const std::size_t n = Edges.size();
     i64 j = J0;
-    i64 Phase = J0 % Factor;
-    i64 NextEvent = J0;  // first subrow on which an edge enters or leaves  // j mod Factor, kept without dividing per subrow
+    i64 Phase = J0 % Factor;  // j mod Factor, kept without dividing per subrow
+    i64 NextEvent = J0;       // first subrow on which an edge enters or leaves
     bool Pending = false;
     while ((Next < n || !Active.empty()) && j < HF) {
+        if (Phase == 0 && Active.empty() && Edges[Next].YTop > j) {
+            // Nothing to draw until the next edge enters.
+            j = Edges[Next].YTop;
+            if (j >= HF) break;
+            Phase = j % Factor;
+        }
         if (Phase == 0) Row.ResetRow();
         // Enter, then remove those that end here; nothing to do between the
         // subrows where some edge starts or ends.
         if (j >= NextEvent) {
-        while (Next < n && Edges[Next].YTop <= j) {
-            TEdge& E = Edges[Next++];
-            if (E.YBottom <= j) continue;  // wholly above the visible rows
-            if (E.YTop < j) {
-                // Hidden until now: X and Rem still hold the ends' x.
-                const TPoint U{std::int32_t(E.X), std::int32_t(E.YTop)};
-                const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
-                E = MakeEdge(U, L, j - E.YTop);
+            while (Next < n && Edges[Next].YTop <= j) {
+                TEdge& E = Edges[Next++];
+                if (E.YBottom <= j) continue;  // wholly above the visible rows
+                if (E.YTop < j) {
+                    // Hidden until now: X and Rem still hold the ends' x.
+                    const TPoint U{std::int32_t(E.X), std::int32_t(E.YTop)};
+                    const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
+                    E = MakeEdge(U, L, j - E.YTop);
+                }
+                if constexpr (TRow::RowPath) SetRowSteps(E, Factor);
+                Active.push_back(E);
             }
-            Active.push_back(E);
-        }
-        for (std::size_t k = 0; k < Active.size();) {
-            if (Active[k].YBottom == j) {
-                Active[k] = Active.back();
-                Active.pop_back();
-            } else {
-                ++k;
+            for (std::size_t k = 0; k < Active.size();) {
+                if (Active[k].YBottom == j) {
+                    Active[k] = Active.back();
+                    Active.pop_back();
+                } else {
+                    ++k;
+                }
             }
+            NextEvent = Next < n ? Edges[Next].YTop : HF;
+            for (const TEdge& E : Active) NextEvent = std::min(NextEvent, E.YBottom);
         }
-        NextEvent = Next < n ? Edges[Next].YTop : HF;
-        for (const TEdge& E : Active) NextEvent = std::min(NextEvent, E.YBottom);
-        }
-        // Insertion sort by X: the order rarely changes between subrows.
-        for (std::size_t k = 1; k < Active.size(); ++k) {
-            if (Active[k].X < Active[k - 1].X) {
-                TEdge E = Active[k];
-                std::size_t q = k;
-                do {
-                    Active[q] = Active[q - 1];
-                    --q;
-                } while (q > 0 && E.X < Active[q - 1].X);
-                Active[q] = E;
+        if constexpr (TRow::RowPath) {
+            if (Phase == 0 && NextEvent >= j + Factor && !Active.empty()) {
+                Row.FullRow(Active, j / Factor);
+                j += Factor;
+                continue;
             }
         }
+        SortByX(Active);
         for (std::size_t k = 0; k + 1 < Active.size(); k += 2) {
             if (Active[k].X < Active[k + 1].X) {
                 Row.AddSpan(Active[k].X, Active[k + 1].X);
