@@ -382,11 +382,34 @@ public:
     HWND ForegroundAtFailure = nullptr;
 };
 
-// A top-level window of its own, in the foreground before the run.
+// A whole run from a clean state; the tests of the foreground first bring a
+// top-level window of their own to the front (under Wine with no window
+// manager an activated window takes 2 s to go away, so only they do).
 class SaverRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DrainQueue();
+        SaverMode = smSaver;
+        ParentWindow = nullptr;
+        LogLines.clear();
+        SetDebugSink(CaptureLog);
+    }
+    void TearDown() override {
+        SetDebugSink(nullptr);
+        if (Previous) DestroyWindow(Previous);
+        // A run that failed half-way must not leave its state to later tests.
+        if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+        SaverWindow = nullptr;
+        Renderer.reset();
+        InvisibleCursor = nullptr;
+        SaverMode = smSaver;
+        ParentWindow = nullptr;
+        SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+        DrainQueue();
+        MSG m;
+        PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    void BringUpPrevious() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -397,22 +420,12 @@ protected:
         ASSERT_NE(Previous, nullptr);
         SetForegroundWindow(Previous);
         ASSERT_EQ(GetForegroundWindow(), Previous);
-        SaverMode = smSaver;
-        ParentWindow = nullptr;
-        LogLines.clear();
-        SetDebugSink(CaptureLog);
-    }
-    void TearDown() override {
-        SetDebugSink(nullptr);
-        DestroyWindow(Previous);
-        DrainQueue();
-        MSG m;
-        PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
     HWND Previous = nullptr;
 };
 
 TEST_F(SaverRunTest, AFailedStartStillRunsTheEndOfTheRun) {
+    ASSERT_NO_FATAL_FAILURE(BringUpPrevious());
     SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);  // as a run in progress would
     ASSERT_TRUE(ScreenSaverRunning()) << "this system does not keep SPI_SETSCREENSAVERRUNNING";
     TFailingCanvasFactory failing;
@@ -448,11 +461,32 @@ struct TRunProbe {
         HadCursor = InvisibleCursor != nullptr;
         PostMessageW(SaverWindow, WM_KEYDOWN, VK_SPACE, 0);
     }
+    // Ends a run the key left going, so that the test fails instead of
+    // waiting for ever.
+    static inline bool Bitten = false;
+    static void CALLBACK Bite(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        Bitten = true;
+        if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+        PostQuitMessage(0);
+    }
 };
 
 TEST_F(SaverRunTest, AFullRunCoversThePrimaryScreenAndEndsOnAKey) {
-    SetTimer(nullptr, 0, 500, TRunProbe::Tick);
+    ASSERT_NO_FATAL_FAILURE(BringUpPrevious());
+    TRunProbe::Window = nullptr;
+    TRunProbe::SpiOn = TRunProbe::HadRenderer = TRunProbe::HadCursor = TRunProbe::Bitten = false;
+    const UINT_PTR probe = SetTimer(nullptr, 0, 500, TRunProbe::Tick);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, TRunProbe::Bite);
+    if (!probe || !watchdog) {
+        KillTimer(nullptr, probe);
+        KillTimer(nullptr, watchdog);
+        FAIL() << "SetTimer failed: " << GetLastError();
+    }
     RunSaverWindow();
+    KillTimer(nullptr, probe);
+    KillTimer(nullptr, watchdog);
+    EXPECT_FALSE(TRunProbe::Bitten) << "the run did not end on the key";
     EXPECT_TRUE(TRunProbe::SpiOn);
     ASSERT_NE(TRunProbe::Window, nullptr);
     EXPECT_TRUE(TRunProbe::HadRenderer);

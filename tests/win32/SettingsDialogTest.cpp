@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Publisher.h"
@@ -87,11 +88,29 @@ public:
         SettingsDialogSeams() = TSettingsDialogSeams{};
     }
 
-    // The dialog modeless, as the modal run creates it.
+    // The dialog modeless, from the program's template with its controls as
+    // the modal run creates them, shown but neither framed nor active: under
+    // Wine with no window manager a window with a caption or system menu, or
+    // one that is active when shown, takes 2 s to go away. So the copy of the
+    // template drops those styles and WS_VISIBLE, and the activation that the
+    // dialog manager's first focus brings is handed back before the dialog is
+    // shown. The template itself is checked above, and the modal run below
+    // uses it as it is.
     void Open() {
-        Dialog = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS), nullptr,
-                                      SettingsDialogProc, 0);
-        ASSERT_NE(Dialog, nullptr) << "CreateDialogParam failed: " << ::GetLastError();
+        const HMODULE module = ::GetModuleHandleW(nullptr);
+        const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDD_SETTINGS), MAKEINTRESOURCEW(5));  // RT_DIALOG
+        ASSERT_NE(found, nullptr);
+        const auto* data = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+        ASSERT_NE(data, nullptr);
+        std::vector<DWORD> copy((::SizeofResource(module, found) + 3) / 4);
+        std::memcpy(copy.data(), data, ::SizeofResource(module, found));
+        copy[3] &= ~static_cast<DWORD>(WS_VISIBLE | WS_CAPTION | WS_SYSMENU);  // DLGTEMPLATEEX style
+        Dialog = ::CreateDialogIndirectParamW(module, reinterpret_cast<LPCDLGTEMPLATEW>(copy.data()), nullptr,
+                                              SettingsDialogProc, 0);
+        ASSERT_NE(Dialog, nullptr) << "CreateDialogIndirectParam failed: " << ::GetLastError();
+        ::SetActiveWindow(nullptr);
+        ::ShowWindow(Dialog, SW_SHOWNOACTIVATE);
+        ASSERT_TRUE(::IsWindowVisible(Dialog));
     }
     HWND Item(int id) const { return ::GetDlgItem(Dialog, id); }
     bool Checked(int id) const { return ::IsDlgButtonChecked(Dialog, id) == BST_CHECKED; }
@@ -385,10 +404,10 @@ TEST_F(SettingsDialogTest, CancelEscAndTheCloseBoxStoreNothing) {
     const TWay ways[] = {
         {"Cancel", [](SettingsDialogTest& t) { t.Command(IDCANCEL); }},
         {"close box", [](SettingsDialogTest& t) { ::SendMessageW(t.Dialog, WM_CLOSE, 0, 0); }},
-        // Esc reaches the focused control; the dialog manager turns it into IDCANCEL.
+        // Esc at a control (the trackbar, as if it had the focus); the dialog
+        // manager turns it into IDCANCEL.
         {"Esc", [](SettingsDialogTest& t) {
-             ::SetFocus(t.Item(IDC_GLOW));
-             ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+             ::PostMessageW(t.Item(IDC_GLOW), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
              t.Pump();
          }},
     };
@@ -398,8 +417,6 @@ TEST_F(SettingsDialogTest, CancelEscAndTheCloseBoxStoreNothing) {
         const auto before = Store.Values;
         Store.Writes = 0;
         Open();
-        ::ShowWindow(Dialog, SW_SHOW);
-        ::SetForegroundWindow(Dialog);
         ChangeEverything();
         way.Close(*this);
         EXPECT_TRUE(Ended());
@@ -546,11 +563,16 @@ TEST_F(SettingsDialogTest, OtherOwnerDrawnIdsDrawNothing) {
 
 // ---- The modal run, driven from a timer inside its own message loop ----
 
+// What the watchdog ends a dialog with that the keys did not close.
+constexpr INT_PTR EndedByWatchdog = 0x5AFE;
+
 struct TModalDriver {
-    static inline std::vector<UINT> Keys;   // keys to press, in order, at the focused control
+    static inline std::vector<UINT> Keys;   // keys to press, in order, at the default button
     static inline HWND Seen = nullptr;
     static inline HWND SeenOwner = nullptr;
     static inline HWND ExpectedOwner = nullptr;
+    static inline UINT_PTR KeyTimer = 0;
+    static inline UINT_PTR Watchdog = 0;
     // The modal dialog of this run: a visible "Settings" window owned by the
     // test's owner window (windows left by other tests are not it).
     static BOOL CALLBACK FindDialog(HWND window, LPARAM) {
@@ -562,27 +584,52 @@ struct TModalDriver {
         }
         return TRUE;
     }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    static HWND FindTheDialog() {
         Seen = nullptr;
         ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, 0);
-        if (!Seen) return;
-        ::KillTimer(nullptr, timer);
-        SeenOwner = ::GetWindow(Seen, GW_OWNER);
+        return Seen;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        const HWND dialog = FindTheDialog();
+        if (!dialog) return;
+        ::KillTimer(nullptr, KeyTimer);
+        KeyTimer = 0;
+        SeenOwner = ::GetWindow(dialog, GW_OWNER);
         // Keys go to the default button, as if it had the focus: where the
         // focus really is depends on what earlier windows of the thread left
         // active, and a focused trackbar would keep Enter for itself.
-        const HWND focus = ::GetDlgItem(Seen, IDOK);
+        const HWND button = ::GetDlgItem(dialog, IDOK);
         for (const UINT key : Keys) {
-            ::PostMessageW(focus, WM_KEYDOWN, key, 1);
-            ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+            ::PostMessageW(button, WM_KEYDOWN, key, 1);
+            ::PostMessageW(button, WM_KEYUP, key, 0xC0000001);
         }
+    }
+    // Ends a dialog the keys left open, so that the test fails instead of
+    // waiting for ever.
+    static void CALLBACK Bite(HWND, UINT, UINT_PTR, DWORD) {
+        ::KillTimer(nullptr, Watchdog);
+        Watchdog = 0;
+        if (const HWND dialog = FindTheDialog()) ::EndDialog(dialog, EndedByWatchdog);
+    }
+    static void Start() {
+        KeyTimer = ::SetTimer(nullptr, 0, 20, Tick);
+        Watchdog = ::SetTimer(nullptr, 0, 5000, Bite);
+    }
+    static void Stop() {
+        if (KeyTimer) ::KillTimer(nullptr, KeyTimer);
+        if (Watchdog) ::KillTimer(nullptr, Watchdog);
+        KeyTimer = Watchdog = 0;
     }
 };
 
 TEST_F(SettingsDialogTest, ModalRunEndsWithZeroOnEnterAndOnEsc) {
-    const HWND owner = ::CreateWindowExW(0, L"Static", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                         nullptr, nullptr, nullptr, nullptr);
+    // The owner only needs to exist: hidden, it is not a window that Wine
+    // with no window manager takes 2 s to destroy once the dialog has given
+    // it the activation back.
+    const HWND owner = ::CreateWindowExW(0, L"Static", L"owner", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                         nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
+    const std::unique_ptr<std::remove_pointer_t<HWND>, BOOL(WINAPI*)(HWND)> destroyOwner(owner, ::DestroyWindow);
     struct TCase { UINT Key; int Writes; };
     for (const TCase c : {TCase{VK_ESCAPE, 0}, TCase{VK_RETURN, 1}}) {
         SCOPED_TRACE(c.Key == VK_ESCAPE ? "Esc" : "Enter");
@@ -590,14 +637,17 @@ TEST_F(SettingsDialogTest, ModalRunEndsWithZeroOnEnterAndOnEsc) {
         TModalDriver::Keys = {c.Key};
         TModalDriver::SeenOwner = nullptr;
         TModalDriver::ExpectedOwner = owner;
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, TModalDriver::Tick);
-        ASSERT_NE(timer, 0u);
-        EXPECT_EQ(RunSettingsDialog(owner), 0);
+        TModalDriver::Start();
+        const bool started = TModalDriver::KeyTimer != 0 && TModalDriver::Watchdog != 0;
+        const INT_PTR result = started ? RunSettingsDialog(owner) : -1;
+        TModalDriver::Stop();
+        ASSERT_TRUE(started) << "SetTimer failed: " << ::GetLastError();
+        EXPECT_NE(result, EndedByWatchdog) << "the dialog did not close on the key";
+        EXPECT_EQ(result, 0);
         EXPECT_EQ(TModalDriver::SeenOwner, owner);
         EXPECT_EQ(Store.Writes, c.Writes);
     }
     EXPECT_EQ(Store.Values.size(), 6u);
-    ::DestroyWindow(owner);
 }
 
 }  // namespace

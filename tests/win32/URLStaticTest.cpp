@@ -57,10 +57,14 @@ protected:
         Font = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
                              VARIABLE_PITCH | FF_SWISS, L"Tahoma");
         ASSERT_NE(Font, nullptr);
-        // A dialog-class window (its procedure is the dialog manager's) with its controls.
-        Dialog = ::CreateWindowExW(0, L"#32770", L"links", WS_POPUP | WS_CAPTION | WS_VISIBLE, 50, 50, 400, 200,
-                                   nullptr, nullptr, nullptr, nullptr);
+        // A dialog-class window (its procedure is the dialog manager's) with its
+        // controls. Shown, so that it paints, but with no frame and not
+        // activated: under Wine with no window manager a framed or activated
+        // window takes 2 s to go away.
+        Dialog = ::CreateWindowExW(0, L"#32770", L"links", WS_POPUP, 50, 50, 400, 200, nullptr, nullptr, nullptr,
+                                   nullptr);
         ASSERT_NE(Dialog, nullptr);
+        ::ShowWindow(Dialog, SW_SHOWNOACTIVATE);
         Add(L"Static", L"first", SS_LEFT, LinkA, 10);
         Add(L"Static", L"second", SS_LEFT, LinkB, 40);
         Add(L"Static", L"plain text", SS_LEFT, Plain, 70);
