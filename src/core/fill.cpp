@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -255,6 +256,8 @@ public:
             Last.resize(EdgeCount);
             IvLo.resize(EdgeCount);
             IvHi.resize(EdgeCount);
+            Merged.resize(EdgeCount);
+            Segments.resize(2 * EdgeCount + 1);
         }
 #if LUMENFACE_FILL_SSE2
         if constexpr (sizeof(TCount) == 4) {
@@ -305,8 +308,8 @@ public:
         const i64 First = std::max<i64>(MinIdx, -Base);
         const i64 Last = std::min<i64>(MaxIdx, i64(Surface.Width) - Base);
         TCount c = 0;
-        for (i64 i = MinIdx; i <= MaxIdx; ++i) d[i] = c += d[i];
-        if (First < Last) BlendSpan(Row + (Base + First), d + First, std::size_t(Last - First));
+        for (i64 i = MinIdx; i < First; ++i) c += d[i];
+        if (First < Last) BlendSpan(Row + (Base + First), d + First, std::size_t(Last - First), c);
         std::fill(d + MinIdx, d + MaxIdx + 1, TCount(0));
         ResetRow();
     }
@@ -321,7 +324,12 @@ public:
     // its whole row in two entries), and the coverage between the columns
     // that edges cross is constant: full or empty, written as a run.
     // Otherwise the row falls back to sorting each subrow's crossings.
-    void FullRow(std::vector<TEdge>& Active, i64 y) {
+    //
+    // When every active edge is vertical, the rows up to the next event
+    // (Limit subrows from the row's start, at least F) are all alike: one
+    // coverage row is worked out and blended into each. Returns the number
+    // of pixel rows done.
+    i64 FullRow(std::vector<TEdge>& Active, i64 y, i64 Limit) {
         SortByX(Active);
         const std::size_t na = Active.size();
         const std::size_t np = na & ~std::size_t(1);  // edges that bound spans
@@ -330,10 +338,11 @@ public:
         // moved past the row. Apart: the x range of every edge lies right
         // of the previous edge's (strictly within a span), so no span is
         // empty and no two edges change places on any subrow.
-        bool Apart = true;
+        bool Apart = true, Vertical = true;
         i64 PrevHi = 0;
         for (std::size_t k = 0; k < na; ++k) {
             TEdge& E = Active[k];
+            Vertical &= (E.Step | E.Rem) == 0;
             i64 fr;
             const i64 xa = E.X;
             const i64 xb = F > 1 ? Ahead(E, E.Step1, E.Quot1, E.Rem1, fr) : xa;
@@ -347,6 +356,8 @@ public:
             PrevHi = std::max(xa, xb);
         }
 
+        // A vertical edge keeps X and Frac; the rows are alike.
+        const i64 Rows = Vertical ? Limit / F : 1;
         TCount* d = Delta.data();
         if (Apart && !Clamped) {
             const TCount FF = TCount(F * F);
@@ -383,8 +394,8 @@ public:
                     });
                 }
             }
-            FlushRuns(y, np);
-            return;
+            FlushRuns(y, np, Rows);
+            return Rows;
         }
 
         // Edges close together: every subrow's x.
@@ -408,7 +419,7 @@ public:
                     if (t[k] < t[k + 1]) AddSpan(t[k], t[k + 1]);
             }
             FlushRow(y);
-            return;
+            return 1;
         }
         for (std::size_t k = 0; k < np; ++k) {
             i64 c0, c1, r;
@@ -424,7 +435,8 @@ public:
                 if (XL[s] < XR[s]) AddSpan(XL[s], XR[s]);
             }
         }
-        FlushRuns(y, np);
+        FlushRuns(y, np, Rows);
+        return Rows;
     }
 
 private:
@@ -451,8 +463,11 @@ private:
         }
     }
 
-    // n pixels blended with the coverage of each.
-    void BlendSpan(std::uint32_t* p, const TCount* Cov, std::size_t n) const {
+    // n pixels blended with their coverage, the running sum c of the
+    // difference entries d (c is left at the sum after the last). The sums
+    // stay in registers: storing them and reading them back as vectors
+    // would defeat store forwarding.
+    void BlendSpan(std::uint32_t* p, const TCount* d, std::size_t n, TCount& c) const {
         std::size_t i = 0;
 #if LUMENFACE_FILL_SSE2
         if constexpr (sizeof(TCount) == 4) {
@@ -471,35 +486,43 @@ private:
                     q = _mm_sub_epi16(_mm_xor_si128(q, neg), neg);
                     return _mm_and_si128(_mm_add_epi16(a, q), Keep);
                 };
+                // Coverage of two pixels, each in four 16-bit lanes.
+                auto Lanes = [](TCount c0, TCount c1) {
+                    const __m128i v = _mm_cvtsi32_si128(int(u32(c0) | (u32(c1) << 16)));
+                    const __m128i w = _mm_unpacklo_epi16(v, v);
+                    return _mm_unpacklo_epi32(w, w);
+                };
                 for (; i + 4 <= n; i += 4) {
+                    const TCount c0 = c + d[i], c1 = c0 + d[i + 1];
+                    const TCount c2 = c1 + d[i + 2], c3 = c2 + d[i + 3];
+                    c = c3;
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                    const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cov + i));
-                    const __m128i c16 = _mm_packs_epi32(cv, cv);     // c0 c1 c2 c3 ...
-                    const __m128i c2 = _mm_unpacklo_epi16(c16, c16);  // c0 c0 c1 c1 ...
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), _mm_unpacklo_epi32(c2, c2));
-                    const __m128i hi = Half(_mm_unpackhi_epi8(v, Zero), _mm_unpackhi_epi32(c2, c2));
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c0, c1));
+                    const __m128i hi = Half(_mm_unpackhi_epi8(v, Zero), Lanes(c2, c3));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
                 }
                 if (i + 2 <= n) {
+                    const TCount c0 = c + d[i], c1 = c0 + d[i + 1];
+                    c = c1;
                     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
-                    const __m128i cv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Cov + i));
-                    const __m128i c16 = _mm_packs_epi32(cv, cv);
-                    const __m128i c2 = _mm_unpacklo_epi16(c16, c16);
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), _mm_unpacklo_epi32(c2, c2));
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c0, c1));
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, lo));
                     i += 2;
                 }
                 if (i < n) {
+                    c += d[i];
                     const __m128i v = _mm_cvtsi32_si128(int(p[i]));
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero),
-                                            _mm_set1_epi16(std::int16_t(Cov[i])));
+                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c, c));
                     p[i] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(lo, lo)));
                     ++i;
                 }
             }
         }
 #endif
-        for (; i < n; ++i) p[i] = BlendPixel(Math, p[i], Pixel, Cov[i]);
+        for (; i < n; ++i) {
+            c += d[i];
+            p[i] = BlendPixel(Math, p[i], Pixel, c);
+        }
     }
 
     // Pixels [From, To) of a row (relative columns) with one coverage.
@@ -528,13 +551,15 @@ private:
         }
     }
 
-    // The flush of a row built by FullRow: the difference array is nonzero
-    // only inside the edges' column intervals IvLo..IvHi (sorted, since the
-    // edges keep their order), so the running sum is taken there and the
-    // gaps between are runs of one coverage.
-    void FlushRuns(i64 y, std::size_t np) {
+    // The flush of rows y .. y + Rows - 1 built by FullRow: the difference
+    // array is nonzero only inside the edges' column intervals IvLo..IvHi
+    // (sorted, since the edges keep their order), so the running sum is
+    // taken there and the gaps between are runs of one coverage. The row is
+    // described as segments first, then blended into each row.
+    void FlushRuns(i64 y, std::size_t np, i64 Rows) {
+        TSegment* Seg = Segments.data();
+        std::size_t ns = 0, nm = 0;
         TCount* d = Delta.data();
-        std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y) * Surface.Stride;
         const i64 WLo = std::max<i64>(MinIdx, -Base);
         const i64 WHi = std::min<i64>(MaxIdx, i64(Surface.Width) - Base);
         TCount c = 0;
@@ -543,14 +568,32 @@ private:
             const i64 a = IvLo[k];
             i64 b = IvHi[k];
             for (++k; k < np && IvLo[k] <= b + 1; ++k) b = std::max(b, IvHi[k]);
-            Run(Row, std::max(Pos, WLo), std::min(a, WHi), c);
-            for (i64 i = a; i <= b; ++i) d[i] = c += d[i];
-            const i64 From = std::max(a, WLo), To = std::min(b + 1, WHi);
-            if (From < To) BlendSpan(Row + (Base + From), d + From, std::size_t(To - From));
-            std::fill(d + a, d + b + 1, TCount(0));
+            const i64 GapFrom = std::max(Pos, WLo), GapTo = std::min(a, WHi);
+            if (GapFrom < GapTo) Seg[ns++] = {GapFrom, GapTo, c, false};
+            const i64 From = std::min(std::max(a, WLo), b + 1);
+            const i64 To = std::max(std::min(b + 1, WHi), From);
+            i64 i = a;
+            for (; i < From; ++i) c += d[i];
+            if (From < To) Seg[ns++] = {From, To, c, true};
+            for (; i <= b; ++i) c += d[i];
+            Merged[nm++] = {a, b};
             Pos = b + 1;
         }
-        Run(Row, std::max(Pos, WLo), WHi, c);
+        if (std::max(Pos, WLo) < WHi) Seg[ns++] = {std::max(Pos, WLo), WHi, c, false};
+        for (i64 r = 0; r < Rows; ++r) {
+            std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y + r) * Surface.Stride;
+            for (std::size_t q = 0; q < ns; ++q) {
+                const TSegment& S = Seg[q];
+                if (S.Blend) {
+                    TCount cc = S.c;
+                    BlendSpan(Row + (Base + S.From), d + S.From, std::size_t(S.To - S.From), cc);
+                } else {
+                    Run(Row, S.From, S.To, S.c);
+                }
+            }
+        }
+        for (std::size_t q = 0; q < nm; ++q)
+            std::fill(d + Merged[q].first, d + Merged[q].second + 1, TCount(0));
         ResetRow();
     }
 
@@ -565,6 +608,16 @@ private:
     std::vector<i64> Xs;  // per edge, its x on each subrow of the row; one subrow sorted
     std::vector<i64> First, FirstFrac, Last;  // per edge, its state on the row's first subrow, x on the last
     std::vector<i64> IvLo, IvHi;
+    std::vector<std::pair<i64, i64>> Merged;  // merged intervals of one row
+    // A piece of a row built by FullRow: pixels [From, To) blended with
+    // the running sum of the difference entries from c on, or a run of
+    // coverage c.
+    struct TSegment {
+        i64 From, To;
+        TCount c;
+        bool Blend;
+    };
+    std::vector<TSegment> Segments;  // room for one row's segments
 #if LUMENFACE_FILL_SSE2
     bool Simd = false;
     __m128i Mult{}, Shift{}, ColorLanes{};
@@ -586,6 +639,7 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
     const std::size_t n = Edges.size();
     i64 j = J0;
     i64 Phase = J0 % Factor;  // j mod Factor, kept without dividing per subrow
+    i64 y = J0 / Factor;      // the pixel row of j
     i64 NextEvent = J0;       // first subrow on which an edge enters or leaves
     bool Pending = false;
     while ((Next < n || !Active.empty()) && j < HF) {
@@ -594,6 +648,7 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
             j = Edges[Next].YTop;
             if (j >= HF) break;
             Phase = j % Factor;
+            y = j / Factor;
         }
         if (Phase == 0) Row.ResetRow();
         // Enter, then remove those that end here; nothing to do between the
@@ -624,8 +679,9 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
         }
         if constexpr (TRow::RowPath) {
             if (Phase == 0 && NextEvent >= j + Factor && !Active.empty()) {
-                Row.FullRow(Active, j / Factor);
-                j += Factor;
+                const i64 Rows = Row.FullRow(Active, y, std::min(NextEvent, HF) - j);
+                j += Rows * Factor;
+                y += Rows;
                 continue;
             }
         }
@@ -638,14 +694,15 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
         }
         for (TEdge& E : Active) Advance(E);
         if (Phase == Factor - 1) {
-            if (Pending) Row.FlushRow(j / Factor);
+            if (Pending) Row.FlushRow(y);
             Pending = false;
             Phase = -1;
+            ++y;
         }
         ++Phase;
         ++j;
     }
-    if (Pending) Row.FlushRow((j - 1) / Factor);
+    if (Pending) Row.FlushRow(y);
 }
 
 }  // namespace
