@@ -1,6 +1,8 @@
 // Whole frames of each face, timed against the floor every frame must pay:
 // one full-frame copy (memcpy of Width x Height pixels) measured in the same
-// run. The counter "x_memcpy" is the frame's time over that copy's time.
+// run. The counter "x_memcpy" is the frame's time over that copy's time
+// (both buffers warm: the target); "x_memcpy_cold" is the same over a copy
+// whose buffers were pushed out of the caches first, for reference.
 // Arguments of BM_Paint: face kind (0 analog, 1 seven-segment, 2 text),
 // width, height, glow, afterglow; seconds shown. Targets: the default
 // full-HD frame (glow 25, afterglow 0) within 4x, the 4K frame with glow and
@@ -76,6 +78,30 @@ double MemcpySeconds(std::int32_t width, std::int32_t height) {
     return best;
 }
 
+// The same copy with neither buffer in the caches: before each copy a
+// buffer larger than the last-level cache is written. At 1920 x 1080 both
+// buffers of the warm copy (8 MB each) fit a 32 MB cache, so the warm floor is
+// a cache-to-cache copy, while inside Paint the frame and the target have
+// partly left the cache since the last frame. This one shows the other end.
+double ColdMemcpySeconds(std::int32_t width, std::int32_t height) {
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    std::vector<std::uint8_t> from(bytes, 0x5A);
+    std::vector<std::uint8_t> to(bytes);
+    std::vector<std::uint8_t> evict(std::size_t(128) << 20);
+    double best = 1e9;
+    for (int copy = 0; copy < 7; ++copy) {
+        std::memset(evict.data(), copy, evict.size());
+        benchmark::ClobberMemory();
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count());
+    }
+    return best;
+}
+
 void BM_Memcpy(benchmark::State& state) {
     const auto width = static_cast<std::int32_t>(state.range(0));
     const auto height = static_cast<std::int32_t>(state.range(1));
@@ -115,6 +141,7 @@ void BM_Paint(benchmark::State& state) {
     }
 
     const double floor = MemcpySeconds(width, height);
+    const double coldFloor = ColdMemcpySeconds(width, height);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderer->Paint(&target);
@@ -124,6 +151,7 @@ void BM_Paint(benchmark::State& state) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double ratio = elapsed.count() / static_cast<double>(state.iterations()) / floor;
     state.counters["x_memcpy"] = ratio;
+    state.counters["x_memcpy_cold"] = ratio * floor / coldFloor;
 }
 
 void PaintArguments(benchmark::internal::Benchmark* b) {

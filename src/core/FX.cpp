@@ -231,6 +231,68 @@ void FilterStripU16(u32* Top, std::ptrdiff_t Stride, int Width, i64 N, i64 r, u3
     }
 }
 
+// A strip of 4 * Groups adjacent columns (at most 16), N rows, Stride pixels
+// apart, filtered vertically in place: the sums stay in registers. Ring holds
+// (r + 1) * 4 * Groups pixels: the original rows not yet out of every window.
+template <int Groups>
+void FilterStripFixed(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring,
+                      const TDivisorU16& Div) {
+    constexpr int Width = 4 * Groups;
+    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
+    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Mask = _mm_set1_epi32(int(ColourMask));
+    __m128i Sums[2 * Groups];
+    for (auto& v : Sums) v = Zero;
+    auto Load = [](const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto Add = [&](const u32* Row) {
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i v = Load(Row + 4 * g);
+            Sums[2 * g] = _mm_add_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
+            Sums[2 * g + 1] = _mm_add_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
+        }
+    };
+    auto Subtract = [&](const u32* Row) {
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i v = Load(Row + 4 * g);
+            Sums[2 * g] = _mm_sub_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
+            Sums[2 * g + 1] = _mm_sub_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
+        }
+    };
+    const i64 Pre = std::min(r, N);
+    for (i64 k = 0; k < Pre; ++k) Add(Top + std::ptrdiff_t(k) * Stride);
+    i64 Slot = 0;  // i mod (r + 1)
+    for (i64 i = 0; i < N; ++i) {
+        u32* Row = Top + std::ptrdiff_t(i) * Stride;
+        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
+        if (i - r - 1 >= 0) Subtract(Saved);
+        if (i + r < N) Add(Top + std::ptrdiff_t(i + r) * Stride);
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i Original = Load(Row + 4 * g);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Saved + 4 * g), Original);
+            const __m128i qlo = Quotient(Sums[2 * g], Mul, Shift);
+            const __m128i qhi = Quotient(Sums[2 * g + 1], Mul, Shift);
+            const __m128i v = _mm_and_si128(_mm_packus_epi16(qlo, qhi), Mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * g), v);
+        }
+        if (++Slot == r + 1) Slot = 0;
+    }
+}
+
+// Columns [0, Width) from Top, Width a multiple of four: strips of sixteen,
+// then one narrower strip for the rest.
+void FilterStrips(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Ring,
+                  const TDivisorU16& Div) {
+    i64 x = 0;
+    for (; x + 16 <= Width; x += 16) FilterStripFixed<4>(Top + x, Stride, N, r, Ring, Div);
+    switch ((Width - x) / 4) {
+        case 3: FilterStripFixed<3>(Top + x, Stride, N, r, Ring, Div); break;
+        case 2: FilterStripFixed<2>(Top + x, Stride, N, r, Ring, Div); break;
+        case 1: FilterStripFixed<1>(Top + x, Stride, N, r, Ring, Div); break;
+        default: break;
+    }
+}
+
 // Window sums as differences of running sums. Running sums are kept per
 // channel modulo 2^16; a window's sum is at most 255 * D <= 65535, so the
 // difference of two running sums is the window's sum exactly. Pre holds
@@ -499,10 +561,10 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
                 // Groups of four columns go row by row in strips; the columns
                 // left over (all of a narrow rectangle) one by one.
                 const i64 Strips = W & ~i64(3);
-                if (Strips > 0) LineBuffer.resize(ColumnBufferSize(Strips, N, r));
-                for (i64 x = 0; x < Strips; x += StripWidth)
-                    FilterStripU16(Top + x, Surface.Stride, int(std::min<i64>(StripWidth, Strips - x)),
-                                   N, r, LineBuffer.data(), Div);
+                if (Strips > 0) {
+                    LineBuffer.resize(std::size_t(std::min(r + 1, N) * 16));
+                    FilterStrips(Top, Surface.Stride, Strips, N, r, LineBuffer.data(), Div);
+                }
                 for (i64 x = Strips; x < W; ++x)
                     FilterSpanRunning(Top + x, Surface.Stride, N, r, Pre.data(), Div);
                 continue;
