@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -297,6 +299,73 @@ TEST(FillPolygon, RandomPolygonsMatchTheReference) {
         if (Trial % 7 == 0) S.Fill(0);
         const COLORREF Color = Trial % 11 == 0 ? White : (Rng() & 0xFFFFFF);
         ExpectSameAsReference(S, P, Color, F, "random polygon");
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "trial " << Trial << " F " << F << " W " << W << " H " << H;
+            return;
+        }
+    }
+}
+
+// Larger shapes against the reference, for the ways a whole pixel row can
+// be built at once or not: many edges crossing inside rows, rectilinear
+// outlines whose vertical edges keep rows alike over many rows, and thin
+// slanted slivers whose edges run close together and meet at tips. Factors
+// on both sides of 16, the largest the vector blend takes.
+TEST(FillPolygon, LargeShapesMatchTheReference) {
+    std::mt19937 Rng(4242);
+    const std::int32_t Factors[] = {6, 6, 6, 1, 2, 16, 17, 64};
+    for (int Trial = 0; Trial < 600; ++Trial) {
+        const std::int32_t F = Factors[Trial % 8];
+        const std::int32_t W = 40 + std::int32_t(Rng() % 140), H = 20 + std::int32_t(Rng() % 50);
+        auto Uniform = [&](std::int32_t Lo, std::int32_t Hi) {
+            return Lo + std::int32_t(Rng() % std::uint32_t(Hi - Lo + 1));
+        };
+        std::vector<TPoint> P;
+        const char* Kind = "";
+        switch (Trial % 3) {
+            case 0: {  // many random points: edges cross inside rows
+                Kind = "many edges";
+                P.resize(std::size_t(Uniform(8, 60)));
+                for (auto& p : P) p = {Uniform(-F, (W + 1) * F), Uniform(-2 * F, (H + 2) * F)};
+                break;
+            }
+            case 1: {  // rectilinear staircase: vertical edges, alike rows
+                Kind = "rectilinear";
+                const std::int32_t Steps = Uniform(1, 6);
+                std::int32_t x = Uniform(0, W * F / 4), y = Uniform(-F, H * F / 3);
+                std::vector<TPoint> Down, Up;
+                for (std::int32_t k = 0; k < Steps; ++k) {
+                    const std::int32_t x2 = std::min(x + Uniform(1, 5 * F), W * F);
+                    const std::int32_t y2 = y + Uniform(1, 8 * F);
+                    Down.push_back({x, y});
+                    Down.push_back({x, y2});
+                    Up.push_back({x2, y});
+                    Up.push_back({x2, y2});
+                    x = std::min(x + Uniform(0, 3 * F), W * F - 1);
+                    y = y2;
+                }
+                P = Down;
+                P.insert(P.end(), Up.rbegin(), Up.rend());
+                break;
+            }
+            default: {  // a thin slanted sliver with a pointed end
+                Kind = "sliver";
+                const double a = double(Rng() % 3600) / 3600 * 6.283185307179586;
+                const double L = (10 + Rng() % 60) * F, w = (1 + Rng() % 40) * F / 10.0;
+                const double cx = Uniform(0, W * F), cy = Uniform(0, H * F);
+                const double c = std::cos(a), sn = std::sin(a);
+                auto At = [&](double along, double across) {
+                    return TPoint{std::int32_t(std::lround(cx + c * along - sn * across)),
+                                  std::int32_t(std::lround(cy + sn * along + c * across))};
+                };
+                P = {At(0, -w), At(0.8 * L, -w), At(L, 0), At(0.8 * L, w), At(0, w)};
+                break;
+            }
+        }
+        TGuardedSurface S(W, H, 4);
+        if (Trial % 5 == 0) S.Fill(0);
+        const COLORREF Color = Trial % 7 == 0 ? White : (Rng() & 0xFFFFFF);
+        ExpectSameAsReference(S, P, Color, F, Kind);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "trial " << Trial << " F " << F << " W " << W << " H " << H;
             return;
