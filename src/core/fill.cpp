@@ -63,9 +63,11 @@ struct TEdge {
     i64 DY;
     i64 Carry;
     // The advance over Factor - 1 and over Factor subrows at once (see
-    // Ahead), set when the edge enters.
+    // Ahead), and where the edge's per-subrow table starts (see
+    // TScan::Enter); set when the edge enters.
     i64 Step1, Quot1, Rem1;
     i64 StepF, QuotF, RemF;
+    i64 Table;
 };
 
 // floor(a / b) for b > 0.
@@ -136,16 +138,6 @@ inline void Advance(TEdge& E) {
 // the floor is Quot plus -1, 0 or 1. Frac becomes the remainder, as the
 // single steps leave it. (Frac = -1 only before a rightward edge's first
 // advance, whose Rem is at least 1, so for n >= 1 the floor counts carries.)
-void SetRowSteps(TEdge& E, i64 Factor) {
-    const i64 a = (Factor - 1) * E.Rem, b = Factor * E.Rem;
-    E.Step1 = (Factor - 1) * E.Step;
-    E.Quot1 = a / E.DY;
-    E.Rem1 = a % E.DY;
-    E.StepF = Factor * E.Step;
-    E.QuotF = b / E.DY;
-    E.RemF = b % E.DY;
-}
-
 inline i64 Ahead(const TEdge& E, i64 StepN, i64 QuotN, i64 RemN, i64& Frac) {
     const i64 v = E.Frac + RemN;
     const i64 q = i64(v >= E.DY) - i64(v < 0);
@@ -251,6 +243,7 @@ public:
         Delta.assign(std::size_t(Cols + 2), TCount(0));
         if constexpr (RowPath) {
             Xs.resize(EdgeCount * std::size_t(Factor + 1));
+            RowTable.resize(EdgeCount * std::size_t(2 * Factor));
             First.resize(EdgeCount);
             FirstFrac.resize(EdgeCount);
             Last.resize(EdgeCount);
@@ -278,6 +271,31 @@ public:
         }
 #endif
         ResetRow();
+    }
+
+    // Prepares edge number Slot for whole rows: the quotient and remainder
+    // of n * Rem by DY for n = 0 .. F - 1 (the table Subrows reads), and
+    // the advances over F - 1 and F subrows.
+    void Enter(TEdge& E, std::size_t Slot) {
+        const std::size_t Fs = std::size_t(F);
+        E.Table = i64(Slot * 2 * Fs);
+        i64* t = RowTable.data() + E.Table;
+        i64 q = 0, r = 0;  // Rem <= DY, so one carry per step at most
+        for (std::size_t n = 0; n < Fs; ++n) {
+            t[2 * n] = q;
+            t[2 * n + 1] = r;
+            r += E.Rem;
+            if (r >= E.DY) {
+                r -= E.DY;
+                ++q;
+            }
+        }
+        E.Step1 = (F - 1) * E.Step;
+        E.Quot1 = t[2 * (Fs - 1)];
+        E.Rem1 = t[2 * (Fs - 1) + 1];
+        E.StepF = F * E.Step;
+        E.QuotF = q;
+        E.RemF = r;
     }
 
     void ResetRow() {
@@ -447,19 +465,21 @@ private:
         r = x - c * F;
     }
 
-    // Calls f with the x of edge k on each subrow of the row, stepped one
-    // subrow at a time from the row's start (First, FirstFrac).
+    // Calls f with the x of edge k on each subrow of the row, from the
+    // row's start (First, FirstFrac) and the edge's table, each subrow in
+    // closed form (see Ahead) so that none waits for the one before.
     template <typename TFn>
     void Subrows(const TEdge& E, std::size_t k, TFn f) const {
-        i64 x = First[k], fr = FirstFrac[k];
-        const i64 Step = E.Step, Rem = E.Rem, DY = E.DY, Carry = E.Carry;
-        for (i64 s = 0; s < F; ++s) {
-            f(x);
-            x += Step;
-            fr += Rem;
-            const i64 m = -i64(fr >= DY);
-            fr -= DY & m;
-            x += Carry & m;
+        const i64 x0 = First[k], fr = FirstFrac[k];
+        const i64 Step = E.Step, DY = E.DY, Carry = E.Carry;
+        const i64* t = RowTable.data() + E.Table;
+        f(x0);
+        i64 xs = x0;
+        for (i64 n = 1; n < F; ++n) {
+            xs += Step;
+            const i64 v = fr + t[2 * n + 1];
+            const i64 q = t[2 * n] + i64(v >= DY) - i64(v < 0);
+            f(xs + Carry * q);
         }
     }
 
@@ -608,6 +628,7 @@ private:
     std::vector<i64> Xs;  // per edge, its x on each subrow of the row; one subrow sorted
     std::vector<i64> First, FirstFrac, Last;  // per edge, its state on the row's first subrow, x on the last
     std::vector<i64> IvLo, IvHi;
+    std::vector<i64> RowTable;  // per edge, see Enter
     std::vector<std::pair<i64, i64>> Merged;  // merged intervals of one row
     // A piece of a row built by FullRow: pixels [From, To) blended with
     // the running sum of the difference entries from c on, or a run of
@@ -663,7 +684,7 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
                     const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
                     E = MakeEdge(U, L, j - E.YTop);
                 }
-                if constexpr (TRow::RowPath) SetRowSteps(E, Factor);
+                if constexpr (TRow::RowPath) Row.Enter(E, Next - 1);
                 Active.push_back(E);
             }
             for (std::size_t k = 0; k < Active.size();) {
