@@ -242,15 +242,24 @@ public:
         const i64 Cols = FloorDiv(Hi, Factor) - Base + 1;
         Delta.assign(std::size_t(Cols + 2), TCount(0));
         if constexpr (RowPath) {
-            Xs.resize(EdgeCount * std::size_t(Factor + 1));
-            RowTable.resize(EdgeCount * std::size_t(2 * Factor));
-            First.resize(EdgeCount);
-            FirstFrac.resize(EdgeCount);
-            Last.resize(EdgeCount);
-            IvLo.resize(EdgeCount);
-            IvHi.resize(EdgeCount);
-            Merged.resize(EdgeCount);
-            Segments.resize(2 * EdgeCount + 1);
+            // The row arrays share one block.
+            const std::size_t n = EdgeCount, Fs = std::size_t(Factor);
+            Arena.resize(n * (Fs + 1) + n * 2 * Fs + 5 * n + 2 * n + 4 * (2 * n + 1));
+            i64* a = Arena.data();
+            auto Take = [&](std::size_t Size) {
+                i64* p = a;
+                a += Size;
+                return p;
+            };
+            Xs = Take(n * (Fs + 1));
+            RowTable = Take(n * 2 * Fs);
+            First = Take(n);
+            FirstFrac = Take(n);
+            Last = Take(n);
+            IvLo = Take(n);
+            IvHi = Take(n);
+            Merged = Take(2 * n);
+            Segments = Take(4 * (2 * n + 1));
         }
 #if LUMENFACE_FILL_SSE2
         if constexpr (sizeof(TCount) == 4) {
@@ -279,7 +288,7 @@ public:
     void Enter(TEdge& E, std::size_t Slot) {
         const std::size_t Fs = std::size_t(F);
         E.Table = i64(Slot * 2 * Fs);
-        i64* t = RowTable.data() + E.Table;
+        i64* t = RowTable + E.Table;
         i64 q = 0, r = 0;  // Rem <= DY, so one carry per step at most
         for (std::size_t n = 0; n < Fs; ++n) {
             t[2 * n] = q;
@@ -417,7 +426,7 @@ public:
         }
 
         // Edges close together: every subrow's x.
-        i64* X = Xs.data();
+        i64* X = Xs;
         for (std::size_t k = 0; k < na; ++k) {
             i64* o = X + k * Fs;
             Subrows(Active[k], k, [&](i64 x) { *o++ = x; });
@@ -429,7 +438,7 @@ public:
             for (std::size_t s = 0; s < Fs; ++s) Ordered &= a[s] <= b[s];
         }
         if (!Ordered) {
-            i64* t = Xs.data() + na * Fs;
+            i64* t = Xs + na * Fs;
             for (std::size_t s = 0; s < Fs; ++s) {
                 for (std::size_t k = 0; k < na; ++k) t[k] = X[k * Fs + s];
                 std::sort(t, t + na);
@@ -472,7 +481,7 @@ private:
     void Subrows(const TEdge& E, std::size_t k, TFn f) const {
         const i64 x0 = First[k], fr = FirstFrac[k];
         const i64 Step = E.Step, DY = E.DY, Carry = E.Carry;
-        const i64* t = RowTable.data() + E.Table;
+        const i64* t = RowTable + E.Table;
         f(x0);
         i64 xs = x0;
         for (i64 n = 1; n < F; ++n) {
@@ -577,8 +586,17 @@ private:
     // taken there and the gaps between are runs of one coverage. The row is
     // described as segments first, then blended into each row.
     void FlushRuns(i64 y, std::size_t np, i64 Rows) {
-        TSegment* Seg = Segments.data();
+        // Segment q: pixels [From, To) blended with the running sum of the
+        // difference entries from c on (Blend 1), or a run of coverage c.
+        i64* Seg = Segments;
         std::size_t ns = 0, nm = 0;
+        auto Add = [&](i64 From, i64 To, TCount c, bool Blend) {
+            i64* q = Seg + 4 * ns++;
+            q[0] = From;
+            q[1] = To;
+            q[2] = i64(c);
+            q[3] = Blend;
+        };
         TCount* d = Delta.data();
         const i64 WLo = std::max<i64>(MinIdx, -Base);
         const i64 WHi = std::min<i64>(MaxIdx, i64(Surface.Width) - Base);
@@ -589,31 +607,32 @@ private:
             i64 b = IvHi[k];
             for (++k; k < np && IvLo[k] <= b + 1; ++k) b = std::max(b, IvHi[k]);
             const i64 GapFrom = std::max(Pos, WLo), GapTo = std::min(a, WHi);
-            if (GapFrom < GapTo) Seg[ns++] = {GapFrom, GapTo, c, false};
+            if (GapFrom < GapTo) Add(GapFrom, GapTo, c, false);
             const i64 From = std::min(std::max(a, WLo), b + 1);
             const i64 To = std::max(std::min(b + 1, WHi), From);
             i64 i = a;
             for (; i < From; ++i) c += d[i];
-            if (From < To) Seg[ns++] = {From, To, c, true};
+            if (From < To) Add(From, To, c, true);
             for (; i <= b; ++i) c += d[i];
-            Merged[nm++] = {a, b};
+            Merged[2 * nm] = a;
+            Merged[2 * nm + 1] = b;
+            ++nm;
             Pos = b + 1;
         }
-        if (std::max(Pos, WLo) < WHi) Seg[ns++] = {std::max(Pos, WLo), WHi, c, false};
+        if (std::max(Pos, WLo) < WHi) Add(std::max(Pos, WLo), WHi, c, false);
         for (i64 r = 0; r < Rows; ++r) {
             std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y + r) * Surface.Stride;
             for (std::size_t q = 0; q < ns; ++q) {
-                const TSegment& S = Seg[q];
-                if (S.Blend) {
-                    TCount cc = S.c;
-                    BlendSpan(Row + (Base + S.From), d + S.From, std::size_t(S.To - S.From), cc);
-                } else {
-                    Run(Row, S.From, S.To, S.c);
-                }
+                const i64* S = Seg + 4 * q;
+                TCount cc = TCount(S[2]);
+                if (S[3])
+                    BlendSpan(Row + (Base + S[0]), d + S[0], std::size_t(S[1] - S[0]), cc);
+                else
+                    Run(Row, S[0], S[1], cc);
             }
         }
         for (std::size_t q = 0; q < nm; ++q)
-            std::fill(d + Merged[q].first, d + Merged[q].second + 1, TCount(0));
+            std::fill(d + Merged[2 * q], d + Merged[2 * q + 1] + 1, TCount(0));
         ResetRow();
     }
 
@@ -625,20 +644,17 @@ private:
     bool Clamped = false;
     i64 MinIdx = 0, MaxIdx = 0;
     std::vector<TCount> Delta;
-    std::vector<i64> Xs;  // per edge, its x on each subrow of the row; one subrow sorted
-    std::vector<i64> First, FirstFrac, Last;  // per edge, its state on the row's first subrow, x on the last
-    std::vector<i64> IvLo, IvHi;
-    std::vector<i64> RowTable;  // per edge, see Enter
-    std::vector<std::pair<i64, i64>> Merged;  // merged intervals of one row
-    // A piece of a row built by FullRow: pixels [From, To) blended with
-    // the running sum of the difference entries from c on, or a run of
-    // coverage c.
-    struct TSegment {
-        i64 From, To;
-        TCount c;
-        bool Blend;
-    };
-    std::vector<TSegment> Segments;  // room for one row's segments
+    // Whole-row working arrays, slices of Arena: per edge its x on each
+    // subrow of the row (and room for one subrow sorted), its table (see
+    // Enter), its state on the row's first subrow and x on the last, its
+    // column interval; the merged intervals and the segments of a row.
+    std::vector<i64> Arena;
+    i64* Xs = nullptr;
+    i64* RowTable = nullptr;
+    i64 *First = nullptr, *FirstFrac = nullptr, *Last = nullptr;
+    i64 *IvLo = nullptr, *IvHi = nullptr;
+    i64* Merged = nullptr;
+    i64* Segments = nullptr;
 #if LUMENFACE_FILL_SSE2
     bool Simd = false;
     __m128i Mult{}, Shift{}, ColorLanes{};
@@ -762,8 +778,16 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
         }
     }
     if (Edges.empty()) return;
-    std::stable_sort(Edges.begin(), Edges.end(),
-                     [](const TEdge& a, const TEdge& b) { return a.YTop < b.YTop; });
+    // By YTop; the order among equal keys does not matter. Few edges: by
+    // insertion, without the merge sort's buffer.
+    if (Edges.size() <= 32) {
+        for (std::size_t k = 1; k < Edges.size(); ++k)
+            for (std::size_t q = k; q > 0 && Edges[q].YTop < Edges[q - 1].YTop; --q)
+                std::swap(Edges[q], Edges[q - 1]);
+    } else {
+        std::sort(Edges.begin(), Edges.end(),
+                  [](const TEdge& a, const TEdge& b) { return a.YTop < b.YTop; });
+    }
     const i64 J0 = std::max<i64>(Edges.front().YTop, 0);
     if (J0 >= HF) return;
 
