@@ -187,7 +187,10 @@ const bool Registered = [] {
         Cases.push_back({"Blur/Square1000_both" + R, {Sq, Exchanged(Sq), r, TPasses::Both}});
     }
     static const std::vector<TRect> FrameRows = AnalogRecordedRows();
-    Cases.push_back({"Blur/AnalogFrame1080_glow25/r16", {FrameRows, ColumnsOf(FrameRows), 16, TPasses::Both}});
+    static const std::vector<TRect> FrameCols = ColumnsOf(FrameRows);
+    Cases.push_back({"Blur/AnalogFrame1080_glow25/r16", {FrameRows, FrameCols, 16, TPasses::Both}});
+    Cases.push_back({"Blur/AnalogFrame1080_glow25_rows/r16", {FrameRows, FrameCols, 16, TPasses::Rows}});
+    Cases.push_back({"Blur/AnalogFrame1080_glow25_columns/r16", {FrameRows, FrameCols, 16, TPasses::Columns}});
     for (const auto& [Name, c] : Cases) {
         benchmark::RegisterBenchmark((Name + "/ours").c_str(), BlurOurs, c)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((Name + "/peer").c_str(), BlurOpenCV, c)->Unit(benchmark::kMicrosecond);

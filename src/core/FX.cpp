@@ -371,6 +371,152 @@ void FilterSpanRunning(u32* First, std::ptrdiff_t Step, i64 N, i64 r, u64* Pre,
     EmitWindowSums(Pre, First, Step, N, r, Div);
 }
 
+// Column spans one pixel wide, of 4 * Groups adjacent columns (at most
+// sixteen) from Base (row 0), filtered together row by row: lane j is the
+// column Base + j with its own span of rows [Top[j], Bottom[j]) (empty when
+// Top[j] >= Bottom[j]). The walk covers rows [U0, U1), the union of the
+// spans; each lane sees its pixels masked to zero outside its span, which is
+// the box filter cut off at the span's ends, and only pixels inside a lane's
+// span are changed. Ring holds (r + 1) * 4 * Groups pixels: the masked
+// original rows not yet out of every window.
+template <int Groups>
+void FilterColumnLanes(u32* Base, std::ptrdiff_t Stride, const std::int32_t* Top,
+                       const std::int32_t* Bottom, std::int32_t U0, std::int32_t U1, i64 r,
+                       u32* Ring, const TDivisorU16& Div) {
+    constexpr int Width = 4 * Groups;
+    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
+    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Colour = _mm_set1_epi32(int(ColourMask));
+    __m128i Sums[2 * Groups], Tops[Groups], Bottoms[Groups];
+    for (auto& v : Sums) v = Zero;
+    for (int g = 0; g < Groups; ++g) {
+        Tops[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + 4 * g));
+        Bottoms[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bottom + 4 * g));
+    }
+    auto Load = [](const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // All ones in the lanes whose span holds row y.
+    auto InSpan = [&](int g, __m128i y) {
+        return _mm_andnot_si128(_mm_cmpgt_epi32(Tops[g], y), _mm_cmpgt_epi32(Bottoms[g], y));
+    };
+    auto AddMasked = [&](std::int32_t y) {
+        const u32* Row = Base + std::ptrdiff_t(y) * Stride;
+        const __m128i yv = _mm_set1_epi32(y);
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i v = _mm_and_si128(Load(Row + 4 * g), InSpan(g, yv));
+            Sums[2 * g] = _mm_add_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
+            Sums[2 * g + 1] = _mm_add_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
+        }
+    };
+    const i64 Rows = i64(U1) - U0;
+    const i64 Pre = std::min(r, Rows);
+    for (i64 k = 0; k < Pre; ++k) AddMasked(std::int32_t(U0 + k));
+    i64 Slot = 0;  // (y - U0) mod (r + 1)
+    for (i64 i = 0; i < Rows; ++i) {
+        const std::int32_t y = std::int32_t(U0 + i);
+        u32* Row = Base + std::ptrdiff_t(y) * Stride;
+        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row y - r - 1, then row y
+        if (i - r - 1 >= 0) {
+            for (int g = 0; g < Groups; ++g) {
+                const __m128i v = Load(Saved + 4 * g);
+                Sums[2 * g] = _mm_sub_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
+                Sums[2 * g + 1] = _mm_sub_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
+            }
+        }
+        if (i + r < Rows) AddMasked(std::int32_t(y + r));
+        const __m128i yv = _mm_set1_epi32(y);
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i Original = Load(Row + 4 * g);
+            const __m128i In = InSpan(g, yv);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Saved + 4 * g), _mm_and_si128(Original, In));
+            const __m128i qlo = Quotient(Sums[2 * g], Mul, Shift);
+            const __m128i qhi = Quotient(Sums[2 * g + 1], Mul, Shift);
+            const __m128i v = _mm_and_si128(_mm_packus_epi16(qlo, qhi), Colour);
+            const __m128i Out = _mm_or_si128(_mm_and_si128(In, v), _mm_andnot_si128(In, Original));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * g), Out);
+        }
+        if (++Slot == r + 1) Slot = 0;
+    }
+}
+
+// One pixel column of a span of rows: what a rectangle leaves over after its
+// strips of four, and all of a rectangle narrower than four.
+struct TColumnSpan {
+    std::int32_t X, Top, Bottom;
+};
+
+// Filters the column spans (any order, none overlapping another) in groups
+// of up to sixteen adjacent columns: the leftmost column not yet done gives
+// its first span, and each of the next fifteen columns joins with its first
+// span not yet done when that overlaps the first one's rows. Spans are
+// sorted here. Ring holds (r + 1) * 16 pixels; Pre serves surfaces narrower
+// than four pixels, span by span.
+void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& Spans, i64 r,
+                       u32* Ring, u64* Pre, const TDivisorU16& Div) {
+    std::sort(Spans.begin(), Spans.end(), [](const TColumnSpan& a, const TColumnSpan& b) {
+        return a.X != b.X ? a.X < b.X : a.Top < b.Top;
+    });
+    const std::ptrdiff_t Stride = Surface.Stride;
+    const int MaxGroups = int(std::min<std::int32_t>(4, Surface.Width / 4));
+    if (MaxGroups == 0) {
+        for (const TColumnSpan& c : Spans)
+            FilterSpanRunning(Surface.Bits + std::ptrdiff_t(c.Top) * Stride + c.X, Stride,
+                              i64(c.Bottom) - c.Top, r, Pre, Div);
+        return;
+    }
+    // Spans of one column lie together; Next[k] is the first span not yet
+    // done of the column that starts at index k (only read at column starts).
+    std::vector<std::size_t> Next(Spans.size());
+    for (std::size_t k = 0; k < Spans.size(); ++k) Next[k] = k;
+    std::size_t First = 0;  // first column with spans left
+    while (First < Spans.size()) {
+        if (Next[First] == Spans.size() || Spans[Next[First]].X != Spans[First].X) {
+            while (++First < Spans.size() && Spans[First].X == Spans[First - 1].X) {
+            }
+            continue;
+        }
+        const TColumnSpan Anchor = Spans[Next[First]++];
+        const std::int32_t x0 = Anchor.X;
+        const std::int32_t xEnd = std::min(x0 + 4 * MaxGroups, Surface.Width);
+        std::int32_t T[16], B[16], Last = x0, U0 = Anchor.Top, U1 = Anchor.Bottom;
+        std::size_t Col = First;  // start of the column being looked at
+        // Columns are visited left to right; lanes are filled after the base
+        // is known.
+        TColumnSpan Taken[16];
+        int Count = 0;
+        Taken[Count++] = Anchor;
+        for (;;) {
+            std::size_t End = Col;
+            while (End < Spans.size() && Spans[End].X == Spans[Col].X) ++End;
+            Col = End;
+            if (Col == Spans.size() || Spans[Col].X >= xEnd) break;
+            const std::size_t n = Next[Col];
+            if (n == Spans.size() || Spans[n].X != Spans[Col].X) continue;
+            const TColumnSpan& c = Spans[n];
+            if (c.Top >= Anchor.Bottom || c.Bottom <= Anchor.Top) continue;
+            Taken[Count++] = c;
+            ++Next[Col];
+            Last = c.X;
+            U0 = std::min(U0, c.Top);
+            U1 = std::max(U1, c.Bottom);
+        }
+        const int Groups = (Last - x0) / 4 + 1;
+        const std::int32_t Base = std::min(x0, Surface.Width - 4 * Groups);
+        for (int j = 0; j < 4 * Groups; ++j) T[j] = B[j] = 0;
+        for (int k = 0; k < Count; ++k) {
+            T[Taken[k].X - Base] = Taken[k].Top;
+            B[Taken[k].X - Base] = Taken[k].Bottom;
+        }
+        u32* p = Surface.Bits + Base;
+        switch (Groups) {
+            case 1: FilterColumnLanes<1>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
+            case 2: FilterColumnLanes<2>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
+            case 3: FilterColumnLanes<3>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
+            default: FilterColumnLanes<4>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
+        }
+    }
+}
+
 #endif  // LUMENFACE_FX_SSE2
 
 // Horizontal span: Buffer (N pixels) receives a copy of the originals.
@@ -545,7 +691,16 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
         const i64 r = ColRadius;
 #if LUMENFACE_FX_SSE2
         const TDivisorU16 Div(2 * r + 1);
-        if (Div.Valid) Pre.assign(std::size_t(LongestSpan(Surface, ColRects, ColCount, false) + 2 * r + 4), 0);
+        // Column spans left over from the strips of four, filtered together
+        // after the strips; the ring serves both.
+        std::vector<TColumnSpan> Narrow;
+        if (Div.Valid) {
+            const i64 Longest = LongestSpan(Surface, ColRects, ColCount, false);
+            Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
+            // A group of narrow spans walks their union: up to the height.
+            if (Longest > 0) LineBuffer.resize(std::size_t(std::min<i64>(r + 1, Surface.Height) * 16));
+            Narrow.reserve(std::size_t(ColCount) * 2);
+        }
 #endif
         for (std::int32_t k = 0; k < ColCount; ++k) {
             // Exchanged coordinates: Left..Right are rows, Top..Bottom columns.
@@ -561,18 +716,19 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
                 // Groups of four columns go row by row in strips; the columns
                 // left over (all of a narrow rectangle) one by one.
                 const i64 Strips = W & ~i64(3);
-                if (Strips > 0) {
-                    LineBuffer.resize(std::size_t(std::min(r + 1, N) * 16));
+                if (Strips > 0)
                     FilterStrips(Top, Surface.Stride, Strips, N, r, LineBuffer.data(), Div);
-                }
                 for (i64 x = Strips; x < W; ++x)
-                    FilterSpanRunning(Top + x, Surface.Stride, N, r, Pre.data(), Div);
+                    Narrow.push_back({std::int32_t(R.Left + x), R.Top, R.Bottom});
                 continue;
             }
 #endif
             LineBuffer.resize(ColumnBufferSize(W, N, r));
             FilterColumns(Top, Surface.Stride, W, N, r, LineBuffer.data());
         }
+#if LUMENFACE_FX_SSE2
+        if (!Narrow.empty()) FilterColumnSpans(Surface, Narrow, r, LineBuffer.data(), Pre.data(), Div);
+#endif
     }
 }
 

@@ -240,6 +240,89 @@ TEST(BlurSpans, RandomRectanglesMatchTheReference) {
     }
 }
 
+// Columns rectangles as a region of thin slanted shapes reads back: bands of
+// one to a few columns, each column with one to three spans of its own rows,
+// the spans of neighbouring columns shifted against each other (a little,
+// far, or not at all), gaps between a column's spans both shorter and longer
+// than the window, columns at both edges of the surface, and surfaces
+// narrower than a group of lanes.
+TEST(BlurSpans, NarrowColumnsOfDifferentSpansMatchTheReference) {
+    std::mt19937 Rng(777);
+    for (int Trial = 0; Trial < 600; ++Trial) {
+        const std::int32_t W = 1 + std::int32_t(Rng() % (Trial % 4 == 0 ? 6 : 40));
+        const std::int32_t H = 1 + std::int32_t(Rng() % 120);
+        TGuardedSurface S(W, H, 3);
+        if (Trial % 2 == 0) {  // a few bright pixels on black, as drawn
+            S.Fill(0);
+            for (int k = 0; k < 40; ++k)
+                S.At(std::int32_t(Rng() % std::uint32_t(W)), std::int32_t(Rng() % std::uint32_t(H))) =
+                    Rng() | 0xFF000000u;
+        }
+        const std::int32_t r = [&]() -> std::int32_t {
+            switch (Rng() % 4) {
+                case 0: return 1 + std::int32_t(Rng() % 4);
+                case 1: return 1 + std::int32_t(Rng() % 40);
+                case 2: return 126 + std::int32_t(Rng() % 5);  // around the 16-bit limit
+                default: return 1 + std::int32_t(Rng() % 200);
+            }
+        }();
+        std::vector<TRect> Cols;  // exchanged: Left..Right rows, Top..Bottom columns
+        std::int32_t Shift = std::int32_t(Rng() % std::uint32_t(H));
+        for (std::int32_t x = 0; x < W;) {
+            const std::int32_t Band = Rng() % 4 == 0 ? 1 + std::int32_t(Rng() % 6) : 1;
+            const std::int32_t xe = std::min(W, x + Band);
+            if (Rng() % 6 == 0) {  // a column with nothing in it
+                x = xe;
+                continue;
+            }
+            switch (Rng() % 3) {
+                case 0: break;                                               // same rows
+                case 1: Shift += std::int32_t(Rng() % 5) - 2; break;         // a slant
+                default: Shift = std::int32_t(Rng() % std::uint32_t(H)); break;  // anywhere
+            }
+            std::int32_t t = std::clamp(Shift, 0, H - 1);
+            const int Spans = 1 + int(Rng() % 3);
+            for (int k = 0; k < Spans && t < H; ++k) {
+                const std::int32_t b = std::min(H, t + 1 + std::int32_t(Rng() % 60));
+                Cols.push_back({t, x, b, xe});
+                t = b + 1 + std::int32_t(Rng() % (Rng() % 2 ? 3 : 2 * r + 40));
+            }
+            x = xe;
+        }
+        // Region order: by column band, then by rows.
+        std::sort(Cols.begin(), Cols.end(), [](const TRect& a, const TRect& b) {
+            return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+        });
+        TGuardedSurface R = S;
+        BlurSpans(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+        reference::BlurSpans(R.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+        ASSERT_TRUE(S.GuardIntact()) << Trial;
+        ASSERT_EQ(S.Pixels(), R.Pixels()) << "trial " << Trial << " W " << W << " H " << H << " r " << r;
+    }
+}
+
+// One column at the left edge, one at the right edge and one in between,
+// each with a span reaching the surface's top or bottom row: their group of
+// lanes has to stay inside the surface whatever its width.
+TEST(BlurSpans, NarrowColumnsAtTheSurfaceEdges) {
+    for (std::int32_t W : {1, 2, 3, 4, 5, 7, 16, 17, 19}) {
+        const std::int32_t H = 30;
+        TGuardedSurface S(W, H, 2), R(W, H, 2);
+        for (std::int32_t y = 0; y < H; ++y)
+            for (std::int32_t x = 0; x < W; ++x)
+                S.At(x, y) = R.At(x, y) = 0xFF000000u | Grey(std::uint32_t((x * 37 + y * 11) % 256));
+        std::vector<TRect> Cols{{0, 0, 20, 1}};
+        if (W > 2) Cols.push_back({5, W / 2, 30, W / 2 + 1});
+        if (W > 1) Cols.push_back({10, W - 1, 30, W});
+        for (std::int32_t r : {1, 3, 14, 200}) {
+            BlurSpans(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+            reference::BlurSpans(R.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+            ASSERT_TRUE(S.GuardIntact()) << "W " << W << " r " << r;
+            ASSERT_EQ(S.Pixels(), R.Pixels()) << "W " << W << " r " << r;
+        }
+    }
+}
+
 TEST(BlurSpans, RectanglesReachingOutsideAreClippedToTheSurface) {
     TGuardedSurface S(12, 10), R(12, 10);
     const TRect Rows{-5, -3, 40, 4}, Cols{6, -9, 30, 50};
