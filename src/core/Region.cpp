@@ -343,6 +343,76 @@ void StepEdge(TEdge& e) {
 // it lies strictly between the centres of pixels n and n + 1.
 std::int64_t CrossingKey(const TEdge& e) { return 2 * (e.X0 + e.Q) + (e.R != 0 ? 1 : 0); }
 
+// True when no sample row crosses more than two of the edges (sorted by
+// FirstRow): a polygon that goes down once and up once, as every convex one
+// does. Every row then crosses none or exactly two, as a closed outline
+// crosses a line through no vertex an even number of times.
+bool AtMostTwoPerRow(const std::vector<TEdge>& edges) {
+    if (edges.size() <= 2) return true;
+    if (edges.size() > 64) return false;  // not worth the check
+    std::int64_t ends[64];
+    std::size_t count = 0;
+    for (const TEdge& e : edges) {
+        // Edges still active at e's first row: those started before whose
+        // rows reach past it. Ends are kept sorted, so the expired ones lead.
+        std::size_t expired = 0;
+        while (expired < count && ends[expired] <= e.FirstRow) ++expired;
+        if (count - expired >= 2) return false;
+        std::size_t k = 0;
+        for (std::size_t i = expired; i < count; ++i) ends[k++] = ends[i];
+        count = k;
+        std::size_t at = count++;
+        for (; at > 0 && ends[at - 1] > e.EndRow; --at) ends[at] = ends[at - 1];
+        ends[at] = e.EndRow;
+    }
+    return true;
+}
+
+// The scan of FromPolygon for outlines whose rows cross at most two edges
+// (AtMostTwoPerRow): one span a row between the two crossings, no sort.
+// A row's span joins the one above when they are the same, as bands merge.
+std::vector<TRect> ScanTwoCrossings(std::vector<TEdge>& edges, std::int64_t limit) {
+    std::vector<TRect> out;
+    std::int64_t lastRow = edges[0].EndRow;
+    for (const TEdge& e : edges) lastRow = std::max(lastRow, e.EndRow);
+    out.reserve(static_cast<std::size_t>(lastRow - edges[0].FirstRow));
+    TEdge* a = nullptr;
+    TEdge* b = nullptr;
+    std::size_t next = 0;
+    std::int64_t y = edges[0].FirstRow;
+    while (next < edges.size() || a != nullptr || b != nullptr) {
+        if (a == nullptr && b == nullptr) y = edges[next].FirstRow;
+        while (next < edges.size() && edges[next].FirstRow == y) {
+            StartEdge(edges[next], y);
+            (a == nullptr ? a : b) = &edges[next++];
+        }
+        if (a != nullptr && b != nullptr) {
+            const std::int64_t ka = CrossingKey(*a), kb = CrossingKey(*b);
+            const std::int64_t lo = std::min(ka, kb), hi = std::max(ka, kb);
+            const std::int64_t left = std::max((lo >> 1) + 1, -limit);
+            const std::int64_t right = std::min(((hi - 1) >> 1) + 1, limit);
+            if (left < right) {
+                const auto row = static_cast<std::int32_t>(y);
+                const auto l = static_cast<std::int32_t>(left);
+                const auto r = static_cast<std::int32_t>(right);
+                if (!out.empty() && out.back().Bottom == row && out.back().Left == l &&
+                    out.back().Right == r)
+                    out.back().Bottom = row + 1;
+                else
+                    out.push_back({l, row, r, row + 1});
+            }
+        }
+        ++y;
+        for (TEdge** e : {&a, &b})
+            if (*e != nullptr) {
+                if ((*e)->EndRow > y) StepEdge(**e);
+                else *e = nullptr;
+            }
+        if (a == nullptr) std::swap(a, b);
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -387,6 +457,10 @@ TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
     if (edges.size() < 2) return region;
     std::sort(edges.begin(), edges.end(),
               [](const TEdge& a, const TEdge& b) { return a.FirstRow < b.FirstRow; });
+    if (AtMostTwoPerRow(edges)) {
+        region.Assign(ScanTwoCrossings(edges, limit));
+        return region;
+    }
 
     std::vector<TRect> out;
     std::int64_t lastRow = edges[0].EndRow;
@@ -492,7 +566,44 @@ void TRegion::Union(const TRegion& other) {
     const TRect box{std::min(Extents.Left, other.Extents.Left), std::min(Extents.Top, other.Extents.Top),
                     std::max(Extents.Right, other.Extents.Right),
                     std::max(Extents.Bottom, other.Extents.Bottom)};
-    Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
+    if (Many.empty()) {
+        Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
+        return;
+    }
+    // Only the bands of this region that share rows with the other change:
+    // those, with one band more above and below them (for merging), are
+    // united with the other, and the result replaces them in place. A small
+    // shape added to a big region (each dot of a dial) touches a few bands
+    // instead of copying them all. The bands kept on either side are
+    // unchanged, and so are their neighbours in the slice, so they still
+    // differ from them.
+    const TRect* rects = Many.data();
+    const std::size_t n = Many.size();
+    const std::int32_t top = other.Extents.Top, bottom = other.Extents.Bottom;
+    std::size_t first = static_cast<std::size_t>(
+        std::partition_point(rects, rects + n, [top](const TRect& q) { return q.Bottom <= top; }) -
+        rects);
+    if (first > 0) first = BandStartBefore(Many, first);
+    std::size_t last = static_cast<std::size_t>(
+        std::partition_point(rects + first, rects + n,
+                             [bottom](const TRect& q) { return q.Top < bottom; }) -
+        rects);
+    if (last < n) last = BandEnd(Many, last);
+    if (first == 0 && last == n) {
+        Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
+        return;
+    }
+    const std::vector<TRect> merged =
+        Combine(TRects(rects + first, last - first), other.Rects(), TOverlap::Union, true, true);
+    const std::size_t oldCount = last - first;
+    const auto at = Many.begin() + static_cast<std::ptrdiff_t>(first);
+    if (merged.size() > oldCount)
+        Many.insert(at + static_cast<std::ptrdiff_t>(oldCount), merged.size() - oldCount, TRect{});
+    else if (merged.size() < oldCount)
+        Many.erase(at + static_cast<std::ptrdiff_t>(merged.size()), at + static_cast<std::ptrdiff_t>(oldCount));
+    std::copy(merged.begin(), merged.end(), Many.begin() + static_cast<std::ptrdiff_t>(first));
+    Extents = box;
+    assert(Valid());
 }
 
 void TRegion::Intersect(const TRegion& other) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -494,6 +495,84 @@ TEST(RegionTest, HugePolygonsStayBoundedAndSafe) {
     EXPECT_EQ(List(big), (std::vector<TRect>{{Min, Min, Max, Max}}));
     big.Intersect(TRegion::FromRect(Max - 1, Min, Max, Min + 1));
     EXPECT_EQ(List(big), (std::vector<TRect>{{Max - 1, Min, Max, Min + 1}}));
+}
+
+
+// Small rectangles added one by one to a region that already has many bands:
+// above it, below it, in its gaps, touching a band above or below with the
+// same span (which must merge), straddling several bands. Each step against
+// the bitmap model and checked for canonical banding.
+TEST(RegionTest, SmallRectanglesIntoAGrowingRegionMatchTheModel) {
+    for (unsigned seed = 2000; seed < 2300; ++seed) {
+        TShapes shapes(seed);
+        TRegion region;
+        TBitmap model;
+        std::vector<TRect> added;
+        for (int step = 0; step < 40; ++step) {
+            TRect r;
+            if (!added.empty() && shapes.Rng() % 3 == 0) {
+                // Right above or below an earlier one, same columns.
+                const TRect& q = added[shapes.Rng() % added.size()];
+                const std::int32_t h = 1 + static_cast<std::int32_t>(shapes.Rng() % 4);
+                r = shapes.Rng() % 2 ? TRect{q.Left, q.Bottom, q.Right, q.Bottom + h}
+                                     : TRect{q.Left, q.Top - h, q.Right, q.Top};
+            } else {
+                const std::int32_t x = Lo + static_cast<std::int32_t>(shapes.Rng() % (Side - 1));
+                const std::int32_t y = Lo + static_cast<std::int32_t>(shapes.Rng() % (Side - 1));
+                const std::int32_t w = 1 + static_cast<std::int32_t>(shapes.Rng() % 6);
+                const std::int32_t h = 1 + static_cast<std::int32_t>(shapes.Rng() % (shapes.Rng() % 4 ? 3 : 20));
+                r = {x, y, x + w, y + h};
+            }
+            r = {std::clamp(r.Left, Lo, Hi), std::clamp(r.Top, Lo, Hi), std::clamp(r.Right, Lo, Hi),
+                 std::clamp(r.Bottom, Lo, Hi)};
+            added.push_back(r);
+            region.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
+            const TBitmap shape = ModelRect(r);
+            for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= shape.Bits[i];
+            ASSERT_EQ(Paint(region), model) << "seed " << seed << " step " << step << "\n"
+                                            << Show(Paint(region)) << "\n" << Show(model);
+            ASSERT_EQ(BandingFault(region), "") << "seed " << seed << " step " << step;
+        }
+    }
+}
+
+// Outlines whose rows cross two edges at most (rotated rectangles, convex
+// shapes, outlines with vertical sides or a spike) and ones whose rows cross
+// more (a bowtie, a zigzag), against the model, in both forms.
+TEST(RegionTest, PolygonsCrossingTwoOrMoreEdgesPerRowMatchTheModel) {
+    const std::vector<std::vector<TPoint>> fixed{
+        {{16, 2}, {30, 16}, {16, 30}, {2, 16}},          // diamond
+        {{5, 3}, {29, 9}, {25, 31}, {1, 25}},            // rotated rectangle
+        {{3, 3}, {3, 30}, {20, 30}, {28, 10}, {20, 3}},  // vertical and slanted sides
+        {{24, 2}, {24, 30}, {4, 30}},                     // vertical right side, slanted left
+        {{10, 0}, {11, 34}, {12, 0}},                     // a thin spike
+        {{2, 2}, {30, 30}, {30, 2}, {2, 30}},             // bowtie: crossing edges
+        {{0, 0}, {10, 30}, {20, 5}, {30, 30}, {32, 0}},   // zigzag: four crossings a row
+        {{4, 4}, {30, 4}, {30, 4}, {4, 30}},              // a repeated vertex
+    };
+    std::mt19937 rng(99);
+    std::vector<std::vector<TPoint>> polys = fixed;
+    for (int k = 0; k < 300; ++k) {  // random rotated rectangles of any size
+        const double a = double(rng() % 3600) / 3600 * 6.283185307179586;
+        const double cx = 16 + double(rng() % 9) - 4, cy = 16 + double(rng() % 9) - 4;
+        const double u = 1 + double(rng() % 12), v = double(rng() % 7);  // stays inside the model
+        const double c = std::cos(a), s = std::sin(a);
+        auto corner = [&](double p, double q) {
+            return TPoint{static_cast<std::int32_t>(std::lround(cx + p * c - q * s)),
+                          static_cast<std::int32_t>(std::lround(cy + p * s + q * c))};
+        };
+        polys.push_back({corner(-u, -v), corner(u, -v), corner(u, v), corner(-u, v)});
+    }
+    for (const auto& p : polys) {
+        std::vector<TPoint> e = p;
+        for (TPoint& q : e) std::swap(q.X, q.Y);
+        const TRegion rows = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+        const TRegion columns = TRegion::FromPolygon(e.data(), static_cast<std::int32_t>(e.size()));
+        ASSERT_EQ(Paint(rows), ModelPolygon(p)) << Show(Paint(rows)) << "\n" << Show(ModelPolygon(p));
+        ASSERT_EQ(Paint(columns), ModelPolygon(e));
+        ASSERT_EQ(BandingFault(rows), "");
+        ASSERT_EQ(BandingFault(columns), "");
+    }
 }
 
 }  // namespace
