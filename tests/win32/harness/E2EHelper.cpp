@@ -88,6 +88,20 @@ void ReportExit(HANDLE process, DWORD waitMs) {
     Print("exit=%lu\n", static_cast<unsigned long>(code));
 }
 
+// Starts SCR with the given switch text; the thread handle is closed at once.
+bool StartSaver(const std::wstring& scr, const std::wstring& switches, PROCESS_INFORMATION& info) {
+    std::wstring commandLine = L"\"" + scr + L"\"" + switches;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(scr.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        Print("error=CreateProcess failed %lu\n", static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+    CloseHandle(info.hThread);
+    return true;
+}
+
 HWND MakeParent() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -113,16 +127,8 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
     GetClientRect(parent, &client);
     PrintRect("parent.client", client);
 
-    std::wstring commandLine = L"\"" + scr + L"\" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(scr.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        Print("error=CreateProcess failed %lu\n", static_cast<unsigned long>(GetLastError()));
-        return 2;
-    }
-    CloseHandle(info.hThread);
+    if (!StartSaver(scr, L" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent)), info)) return 2;
 
     HWND child = nullptr;
     for (int i = 0; i < 300 && child == nullptr; ++i) {
@@ -269,16 +275,8 @@ int Owner(const std::wstring& scr) {
         Print("error=no owner window\n");
         return 2;
     }
-    std::wstring commandLine = L"\"" + scr + L"\" /c:" + std::to_wstring(reinterpret_cast<UINT_PTR>(owner));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(scr.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        Print("error=CreateProcess failed %lu\n", static_cast<unsigned long>(GetLastError()));
-        return 2;
-    }
-    CloseHandle(info.hThread);
+    if (!StartSaver(scr, L" /c:" + std::to_wstring(reinterpret_cast<UINT_PTR>(owner)), info)) return 2;
 
     const HWND dialog = WaitForDialog(info.hProcess, info.dwProcessId, L"Settings");
     if (dialog == nullptr) {
