@@ -22,12 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define LUMENFACE_FX_SSE2 1
-#include <emmintrin.h>
-#else
-#define LUMENFACE_FX_SSE2 0
-#endif
+#include "Sse2.h"
 
 namespace lumenface {
 namespace {
@@ -122,7 +117,7 @@ void FilterSpanAnyScalar(const u32* Src, u32* Dst, std::ptrdiff_t DstStep, i64 N
         FilterSpanScalar(Src, Dst, DstStep, N, r, TDivPlain(D));
 }
 
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
 
 inline __m128i Widen(u32 p) {
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128());
@@ -517,12 +512,12 @@ void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& S
     }
 }
 
-#endif  // LUMENFACE_FX_SSE2
+#endif  // LUMENFACE_SSE2
 
 // Horizontal span: Buffer (N pixels) receives a copy of the originals.
 void FilterRow(u32* First, u32* Buffer, i64 N, i64 r) {
     std::memcpy(Buffer, First, std::size_t(N) * sizeof(u32));
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
     const TDivisorU16 Div(2 * r + 1);
     if (Div.Valid) {
         FilterRowU16(Buffer, First, N, r, Div);
@@ -535,7 +530,7 @@ void FilterRow(u32* First, u32* Buffer, i64 N, i64 r) {
 // Vertical pass over Width adjacent columns starting at Top (N rows each).
 // Buffer must hold max(N, min(r + 1, N) * min(Width, StripWidth)) pixels.
 void FilterColumns(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Buffer) {
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
     const TDivisorU16 Div(2 * r + 1);
     if (Div.Valid) {
         for (i64 x = 0; x < Width; x += StripWidth) {
@@ -601,7 +596,7 @@ void ScaleRun(u32* p, u64 Count, const TScaleTable& T) {
         for (; i < Count; ++i) p[i] &= ColourMask;
         return;
     }
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
     if (T.HasMul16) {
         const __m128i Mul = _mm_set1_epi16(short(T.Mul16));
         const __m128i Zero = _mm_setzero_si128();
@@ -661,12 +656,12 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
                std::int32_t ColRadius) {
     if (Surface.Bits == nullptr) return;
     std::vector<u32> LineBuffer;
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
     std::vector<u64> Pre;  // running sums, shared by every span of a pass
 #endif
     if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr) {
         const i64 r = RowRadius;
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
         const TDivisorU16 Div(2 * r + 1);
         if (Div.Valid) Pre.assign(std::size_t(LongestSpan(Surface, RowRects, RowCount, true) + 2 * r + 4), 0);
 #endif
@@ -675,7 +670,7 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
             if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
             const i64 N = i64(R.Right) - R.Left;
             u32* First = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
             if (Div.Valid) {
                 for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
                     FilterSpanRunning(First, 1, N, r, Pre.data(), Div);
@@ -689,7 +684,7 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
     }
     if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr) {
         const i64 r = ColRadius;
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
         const TDivisorU16 Div(2 * r + 1);
         // Column spans left over from the strips of four, filtered together
         // after the strips; the ring serves both.
@@ -711,7 +706,7 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
             const i64 N = i64(R.Bottom) - R.Top;
             const i64 W = i64(R.Right) - R.Left;
             u32* Top = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
             if (Div.Valid) {
                 // Groups of four columns go row by row in strips; the columns
                 // left over (all of a narrow rectangle) one by one.
@@ -726,7 +721,7 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
             LineBuffer.resize(ColumnBufferSize(W, N, r));
             FilterColumns(Top, Surface.Stride, W, N, r, LineBuffer.data());
         }
-#if LUMENFACE_FX_SSE2
+#if LUMENFACE_SSE2
         if (!Narrow.empty()) FilterColumnSpans(Surface, Narrow, r, LineBuffer.data(), Pre.data(), Div);
 #endif
     }

@@ -29,12 +29,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define LUMENFACE_FILL_SSE2 1
-#include <emmintrin.h>
-#else
-#define LUMENFACE_FILL_SSE2 0
-#endif
+#include "Sse2.h"
 
 namespace lumenface {
 namespace {
@@ -261,7 +256,7 @@ public:
             Merged = Take(2 * n);
             Segments = Take(4 * (2 * n + 1));
         }
-#if LUMENFACE_FILL_SSE2
+#if LUMENFACE_SSE2
         if constexpr (sizeof(TCount) == 4) {
             // floor(u / M) for u <= 255 * M as the high half of u * Mult,
             // shifted: exact when 255 * M * (Mult * M - 2^s) < 2^s.
@@ -498,7 +493,7 @@ private:
     // would defeat store forwarding.
     void BlendSpan(std::uint32_t* p, const TCount* d, std::size_t n, TCount& c) const {
         std::size_t i = 0;
-#if LUMENFACE_FILL_SSE2
+#if LUMENFACE_SSE2
         if constexpr (sizeof(TCount) == 4) {
             if (Simd) {
                 // Per channel: |b - a| * c in 16 bits, its quotient by M,
@@ -561,13 +556,13 @@ private:
         const std::size_t n = std::size_t(To - From);
         std::size_t i = 0;
         if (c == TCount(F * F)) {
-#if LUMENFACE_FILL_SSE2
+#if LUMENFACE_SSE2
             const __m128i v = _mm_set1_epi32(int(Pixel));
             for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
 #endif
             for (; i < n; ++i) p[i] = Pixel;
         } else if (c == 0) {
-#if LUMENFACE_FILL_SSE2
+#if LUMENFACE_SSE2
             const __m128i m = _mm_set1_epi32(0x00FFFFFF);
             for (; i + 4 <= n; i += 4) {
                 __m128i* q = reinterpret_cast<__m128i*>(p + i);
@@ -655,7 +650,7 @@ private:
     i64 *IvLo = nullptr, *IvHi = nullptr;
     i64* Merged = nullptr;
     i64* Segments = nullptr;
-#if LUMENFACE_FILL_SSE2
+#if LUMENFACE_SSE2
     bool Simd = false;
     __m128i Mult{}, Shift{}, ColorLanes{};
 #endif
