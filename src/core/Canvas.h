@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "DrawnArea.h"
 #include "Types.h"
 
 // windows.h maps CreateFont and TextOut to its A/W functions by macro; the
@@ -83,6 +84,19 @@ public:
     // Copies the whole frame to the target with its top-left corner at (x, y).
     // Raises an operating-system error when the copy fails.
     virtual void CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) = 0;
+
+    // Where drawing through this canvas may have made pixels non-black since
+    // the last call (every drawing call but FillBlack notes its box), moved
+    // into `into`.
+    void TakeDrawnArea(TDrawnArea& into) { Drawn.MoveInto(into); }
+
+protected:
+    // Implementations call this with a box holding every pixel a drawing
+    // call may have changed; it may be larger than the frame.
+    void NoteDrawn(const TRect& box) { Drawn.Add(box); }
+
+private:
+    TDrawnArea Drawn;
 };
 
 // Makes the frame buffer of a renderer. Raises an operating-system error when

@@ -1,5 +1,9 @@
 #include "Renderer.h"
 
+#include <algorithm>
+
+#include "fill.h"
+
 namespace lumenface {
 
 TRenderer::TRenderer(const TRect& bounds)
@@ -22,19 +26,46 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     FrameTime = SystemTimeToDate(LocalTime);
     const TPixelSurface surface = Surface();
 
-    if (Afterglow == 0) MemDC->FillBlack({0, 0, Width, Height});
+    const bool startsBlack = Afterglow == 0;
+    if (startsBlack) ClearFrame();
     if (Afterglow > 0) AfterglowPass(surface);
+    DrawnKnown = false;  // until everything this frame draws is noted
 
     Recording = Glow > 0 || Afterglow > 0;
     DrawFace();
 
     if (Glow > 0) {
         GlowPass(surface, GlowRadius());
+        // Each pass moves a pixel's light at most the radius along its axis.
+        MemDC->TakeDrawnArea(Drawn);
+        Drawn.Widen(GlowRadius());
         Recording = false;
         DrawFace();  // the face again, sharp on its blurred copy
     }
 
+    MemDC->TakeDrawnArea(Drawn);
+    if (startsBlack) DrawnKnown = true;
+    else Drawn.Clear();
     MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
+}
+
+void TBitmapRenderer::ClearFrame() {
+    if (!DrawnKnown) {
+        MemDC->FillBlack({0, 0, Width, Height});
+    } else {
+        for (const TRect& box : Drawn.Boxes()) {
+            const TRect inside{std::max(box.Left, 0), std::max(box.Top, 0),
+                               std::min(box.Right, Width), std::min(box.Bottom, Height)};
+            if (inside.Left < inside.Right && inside.Top < inside.Bottom) MemDC->FillBlack(inside);
+        }
+    }
+    Drawn.Clear();
+}
+
+void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,
+                                       std::int32_t count, COLORREF color, std::int32_t factor) {
+    FillPolygon(surface, points, count, color, factor);
+    Drawn.Add(PolygonBounds(points, count, factor));
 }
 
 TFontDesc TClockBitmapRenderer::CaptionFontDesc(std::int32_t frameHeight) {

@@ -12,6 +12,7 @@
 
 #include "Canvas.h"
 #include "Clock.h"
+#include "DrawnArea.h"
 #include "Locale.h"
 #include "OleDate.h"
 #include "Publisher.h"
@@ -62,6 +63,9 @@ public:
     void Paint(TCopyTarget dc) override;
     // Draws the complete face into the frame buffer; the same picture each
     // time within a frame. Records what it draws while Recording is set.
+    // Draws through MemDC or FillFramePolygon; pixels written to FrameBits
+    // any other way are declared with NoteDrawn, since a frame that starts
+    // black clears only where the previous frame drew.
     virtual void DrawFace() = 0;
 
     // (Width * Glow) div 3000.
@@ -93,9 +97,24 @@ public:
 
 protected:
     TLocale& Locale() const { return Services.Locale; }
+    // FillPolygon on the frame buffer (whose surface the face passes on),
+    // noting where it draws.
+    void FillFramePolygon(const TPixelSurface& surface, const TPoint* points, std::int32_t count,
+                          COLORREF color, std::int32_t factor);
+    // Declares a box holding pixels written straight to FrameBits.
+    void NoteDrawn(const TRect& box) { Drawn.Add(box); }
 
 private:
+    // Makes the frame black: only the boxes the last frame drew in when
+    // they are known, the whole frame otherwise.
+    void ClearFrame();
+
     TRenderServices Services;
+    // Where the frame may hold non-black pixels; complete while DrawnKnown.
+    // It is known after a frame that started black and drew to the end
+    // (writes to FrameBits from outside the renderer are not seen).
+    TDrawnArea Drawn;
+    bool DrawnKnown = false;
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "fill.h"
 
 namespace lumenface {
 
@@ -104,8 +103,8 @@ void T7segClockRenderer::DrawDigit(const TPixelSurface& surface, std::int32_t x,
     for (std::int32_t k = 0; k < 7; ++k) {
         if ((pattern & (1u << k)) == 0) continue;
         const std::vector<TPoint> points = SegmentPolygon(k, x, y, sizeX, sizeY, slant);
-        FillPolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
-                    SubpixelFactor);
+        FillFramePolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
+                         SubpixelFactor);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "fill.h"
 
 namespace lumenface {
 
@@ -103,8 +102,8 @@ void TAnalogClockRenderer::DrawHand(const TPixelSurface& surface, COLORREF color
                                     std::int32_t y, std::int32_t l, std::int32_t w, double alpha,
                                     const THandStation* outline, std::int32_t n) {
     const std::vector<TPoint> points = HandPolygon(x, y, l, w, alpha, outline, n);
-    FillPolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
-                SubpixelFactor);
+    FillFramePolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
+                     SubpixelFactor);
     const THandDirection dir = HandDirection(alpha);
     const std::int32_t m = GlowMargin;
     RecordHandBox(x, y, m, l + m, w + m, dir.C, dir.S);

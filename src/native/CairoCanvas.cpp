@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -405,9 +406,10 @@ void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text
     if (Current.BkMode == TBkMode::Opaque) {
         const std::int64_t right = std::int64_t{x} + Advance(font.Scaled, run);
         const std::int64_t bottom = baseline + font.Metrics.Descent;
-        FillPixels(x, y, static_cast<std::int32_t>(std::min<std::int64_t>(right, Width)),
-                   static_cast<std::int32_t>(std::min<std::int64_t>(bottom, Height)),
-                   PixelFromColor(Current.BkColor));
+        const TRect cell{x, y, static_cast<std::int32_t>(std::min<std::int64_t>(right, Width)),
+                         static_cast<std::int32_t>(std::min<std::int64_t>(bottom, Height))};
+        FillPixels(cell.Left, cell.Top, cell.Right, cell.Bottom, PixelFromColor(Current.BkColor));
+        NoteDrawn(cell);
         EndRawWrite();
     }
     if (run.Count > 0) {
@@ -424,8 +426,11 @@ void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text
         cairo_surface_flush(CairoSurface);
         const double inkLeft = run.Glyphs[0].x + ink.x_bearing;
         const double inkTop = run.Glyphs[0].y + ink.y_bearing;
-        ClearTopByte(ToPixel(std::floor(inkLeft) - 1), ToPixel(std::floor(inkTop) - 1),
-                     ToPixel(std::ceil(inkLeft + ink.width) + 2), ToPixel(std::ceil(inkTop + ink.height) + 2));
+        const TRect inkBox{ToPixel(std::floor(inkLeft) - 1), ToPixel(std::floor(inkTop) - 1),
+                           ToPixel(std::ceil(inkLeft + ink.width) + 2),
+                           ToPixel(std::ceil(inkTop + ink.height) + 2)};
+        ClearTopByte(inkBox.Left, inkBox.Top, inkBox.Right, inkBox.Bottom);
+        NoteDrawn(inkBox);
         EndRawWrite();
     }
     cairo_surface_flush(CairoSurface);
@@ -462,27 +467,51 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
         last = static_cast<std::int64_t>(left) + static_cast<std::int64_t>(right) - 1 - first;
     };
 
+    const std::int64_t yFirst = std::max<std::int64_t>(static_cast<std::int64_t>(top), 0);
+    const std::int64_t yLast = std::min<std::int64_t>(static_cast<std::int64_t>(bottom), Height) - 1;
+    if (yFirst > yLast) return;
+    // Spans of the rows yFirst - 1 to yLast + 1: each row's outline depends
+    // on the rows above and below.
+    std::vector<std::int64_t> firsts(static_cast<std::size_t>(yLast - yFirst + 3));
+    std::vector<std::int64_t> lasts(firsts.size());
+    for (std::size_t k = 0; k < firsts.size(); ++k)
+        span(yFirst - 1 + static_cast<std::int64_t>(k), firsts[k], lasts[k]);
+
     cairo_surface_mark_dirty(CairoSurface);
     BeginRawWrite();
     const std::uint32_t brush = PixelFromColor(SelectedColor(Current.Brush, RGB(255, 255, 255)));
     const std::uint32_t pen = PixelFromColor(SelectedColor(Current.Pen, 0));
-    const std::int64_t yFirst = std::max<std::int64_t>(static_cast<std::int64_t>(top), 0);
-    const std::int64_t yLast = std::min<std::int64_t>(static_cast<std::int64_t>(bottom), Height) - 1;
     for (std::int64_t y = yFirst; y <= yLast; ++y) {
-        std::int64_t first, last, aboveFirst, aboveLast, belowFirst, belowLast;
-        span(y, first, last);
+        const std::size_t k = static_cast<std::size_t>(y - yFirst + 1);
+        const std::int64_t first = firsts[k], last = lasts[k];
         if (first > last) continue;
-        span(y - 1, aboveFirst, aboveLast);
-        span(y + 1, belowFirst, belowLast);
-        const std::int64_t xFirst = std::max<std::int64_t>(first, 0);
-        const std::int64_t xLast = std::min<std::int64_t>(last, Width - 1);
+        // The pen takes the span's ends and every pixel without a neighbour
+        // above or below; an empty neighbouring span leaves the row all pen.
+        std::int64_t inner = first + 1, innerLast = last - 1;
+        for (const std::size_t n : {k - 1, k + 1}) {
+            if (firsts[n] > lasts[n]) {
+                inner = last + 1;
+                break;
+            }
+            inner = std::max(inner, firsts[n]);
+            innerLast = std::min(innerLast, lasts[n]);
+        }
         std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * Width;
-        for (std::int64_t x = xFirst; x <= xLast; ++x) {
-            const bool edge = x == first || x == last || x < aboveFirst || x > aboveLast ||
-                              x < belowFirst || x > belowLast;
-            row[x] = edge ? pen : brush;
+        const auto fill = [&](std::int64_t from, std::int64_t to, std::uint32_t pixel) {
+            from = std::max<std::int64_t>(from, 0);
+            to = std::min<std::int64_t>(to, std::int64_t{Width} - 1);
+            if (from <= to) std::fill(row + from, row + to + 1, pixel);
+        };
+        if (inner > innerLast) {
+            fill(first, last, pen);
+        } else {
+            fill(first, inner - 1, pen);
+            fill(inner, innerLast, brush);
+            fill(innerLast + 1, last, pen);
         }
     }
+    NoteDrawn({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+               static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
     EndRawWrite();
     cairo_surface_flush(CairoSurface);
 }

@@ -194,6 +194,7 @@ public:
                      PixelFromColor(Current.Text));
             cellX += CellWidth;
         }
+        NoteDrawn({x, y, cellX, y + CellHeight});
     }
 
     void Ellipse(const TRect& bounds) override {
@@ -202,6 +203,7 @@ public:
         if (b.Left > b.Right) std::swap(b.Left, b.Right);
         if (b.Top > b.Bottom) std::swap(b.Top, b.Bottom);
         if (b.Right - b.Left < 1 || b.Bottom - b.Top < 1) return;
+        NoteDrawn(b);
         const std::uint32_t fill = PixelFromColor(ColorOf(Current.Brush));
         const std::uint32_t rim = PixelFromColor(ColorOf(Current.Pen));
         for (std::int32_t y = std::max(b.Top, 0); y < std::min(b.Bottom, Height); ++y)

@@ -54,6 +54,7 @@ public:
         if (DrawNoise) {
             std::mt19937 rng(42);
             for (std::int32_t i = 0; i < Width * Height; ++i) FrameBits[i] = rng() & 0x00FFFFFF;
+            NoteDrawn({0, 0, Width, Height});
         }
         for (const TRect& r : Shapes) RecordRect(r.Left, r.Top, r.Right, r.Bottom);
         Drawn = Frame();

@@ -317,6 +317,93 @@ TEST(CairoCanvasEllipse, EmptyRectangleDrawsNothingAndEdgesClip) {
     EXPECT_EQ(At(canvas, 31, 0), Gray);
 }
 
+// The ellipse's pixels by the rule, one pixel at a time: a pixel is inside
+// when its centre lies within the ellipse's half-width of the centre line
+// (mirrored so both halves match), the pen takes inside pixels with a
+// 4-neighbour outside, the brush the rest.
+bool InsideReference(const TRect& r, std::int64_t x, std::int64_t y) {
+    const double left = r.Left, right = r.Right, top = r.Top, bottom = r.Bottom;
+    if (y < top || y >= bottom || x < left || x >= right) return false;
+    const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const double dy = (static_cast<double>(y) + 0.5 - cy) / ((bottom - top) / 2);
+    const double q = 1 - dy * dy;
+    if (q < 0) return false;
+    const double half = (right - left) / 2 * std::sqrt(q);
+    const std::int64_t first =
+        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(cx - half - 0.5)), r.Left);
+    const std::int64_t last = std::int64_t{r.Left} + r.Right - 1 - first;
+    return x >= first && x <= last;
+}
+
+TEST(CairoCanvasEllipse, PixelsFollowTheRuleForRandomRectangles) {
+    constexpr int W = 48, H = 40;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 400; ++round) {
+        // Corners up to 20 pixels past the frame, in either order.
+        const TRect r{next(W + 40) - 20, next(H + 40) - 20, next(W + 40) - 20, next(H + 40) - 20};
+        TCairoCanvas canvas(W, H);
+        FillRaw(canvas, Gray);
+        canvas.SelectObject(canvas.CreateSolidBrush(RGB(0, 0, 255)));
+        canvas.SelectObject(canvas.CreatePen(RGB(255, 0, 0)));
+        canvas.Ellipse(r);
+        const TRect b{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                      std::max(r.Top, r.Bottom)};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                std::uint32_t want = Gray;
+                if (InsideReference(b, x, y)) {
+                    const bool edge = !InsideReference(b, x - 1, y) || !InsideReference(b, x + 1, y) ||
+                                      !InsideReference(b, x, y - 1) || !InsideReference(b, x, y + 1);
+                    want = edge ? 0x00FF0000u : 0x000000FFu;
+                }
+                ASSERT_EQ(At(canvas, x, y), want) << "rect " << r.Left << "," << r.Top << ","
+                                                   << r.Right << "," << r.Bottom << " at " << x << "," << y;
+            }
+    }
+}
+
+// Every pixel a drawing call changed lies in the boxes the canvas hands over.
+TEST(CairoCanvasDrawnArea, HoldsEveryPixelEllipsesAndTextChange) {
+    constexpr int W = 200, H = 80;
+    TCairoCanvas canvas(W, H);
+    const TCanvasObject font = canvas.CreateFont(Font("Arial", -24));
+    canvas.SelectObject(font);
+    canvas.SetTextColor(RGB(255, 255, 0));
+    const auto check = [&](const char* what, auto draw) {
+        FillRaw(canvas, 0);
+        TDrawnArea ignored;
+        canvas.TakeDrawnArea(ignored);
+        draw();
+        TDrawnArea area;
+        canvas.TakeDrawnArea(area);
+        int changed = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (At(canvas, x, y) == 0) continue;
+                ++changed;
+                const bool held = std::any_of(area.Boxes().begin(), area.Boxes().end(), [&](const TRect& b) {
+                    return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+                });
+                ASSERT_TRUE(held) << what << ": pixel " << x << "," << y;
+            }
+        EXPECT_GT(changed, 0) << what;
+        TDrawnArea again;
+        canvas.TakeDrawnArea(again);
+        EXPECT_TRUE(again.IsEmpty()) << what << ": taking forgets";
+    };
+    check("ellipse", [&] { canvas.Ellipse({150, 70, 120, 30}); });
+    check("clipped ellipse", [&] { canvas.Ellipse({-30, -30, 20, 20}); });
+    canvas.SetBkMode(TBkMode::Transparent);
+    check("transparent text", [&] { canvas.TextOut(5, 10, "Wjg\u00c5y"); });
+    canvas.SetBkMode(TBkMode::Opaque);
+    canvas.SetBkColor(RGB(0, 0, 80));
+    check("opaque text", [&] { canvas.TextOut(-8, 50, "Quiz 12:34"); });
+}
+
 TEST(CairoCanvasFill, FillBlackClearsExactlyTheClippedRectangle) {
     TCairoCanvas canvas(20, 10);
     FillRaw(canvas, 0xFFABCDEF);

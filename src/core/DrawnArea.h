@@ -1,0 +1,38 @@
+// Where a frame may hold non-black pixels: a few boxes, each the bounding box
+// of drawn shapes that touch or overlap. Lets a frame that starts black clear
+// only what the last frame drew instead of every pixel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Types.h"
+
+namespace lumenface {
+
+// A box from 64-bit edges, each held to the 32-bit range.
+TRect ClampedBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+// The box grown by `by` pixels on each side, held to the 32-bit range.
+TRect Grown(const TRect& box, std::int32_t by);
+
+class TDrawnArea {
+public:
+    // Adds a box (right and bottom exclusive); an empty or inverted one adds
+    // nothing. Boxes that overlap or touch are merged into their bounding box,
+    // so the boxes held never overlap.
+    void Add(const TRect& box);
+    // Every box grows by `by` pixels on each side (merging again).
+    void Widen(std::int32_t by);
+    // Moves every box into `into` and forgets them.
+    void MoveInto(TDrawnArea& into);
+    void Clear() { Held.clear(); }
+
+    bool IsEmpty() const { return Held.empty(); }
+    std::span<const TRect> Boxes() const { return Held; }
+
+private:
+    std::vector<TRect> Held;
+};
+
+}  // namespace lumenface
