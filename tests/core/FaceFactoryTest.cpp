@@ -157,5 +157,58 @@ TEST_F(FaceFactory, EveryFaceAtEverySize) {
     EXPECT_EQ(Canvases.Counts->UnbalancedRestores, 0);
 }
 
+// A frame that starts black clears only where the previous frame drew. Each
+// face, run over a stretch of time that changes its picture (the hour's tens
+// digit appearing, the colon blinking, text changing length), must give the
+// same pixels as a twin whose whole frame buffer is cleared before every
+// frame.
+TEST_F(FaceFactory, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
+    struct TClockText : TLocale {
+        std::string LongDate(const TSystemTime& t) override {
+            return t.Second % 2 ? "Sat 14" : "Saturday, 14 March 2026";
+        }
+        std::string ShortTime(const TSystemTime& t) override {
+            return std::to_string(t.Hour) + ":" + (t.Minute < 10 ? "0" : "") + std::to_string(t.Minute);
+        }
+        std::string LongTime(const TSystemTime& t) override {
+            return ShortTime(t) + ":" + (t.Second < 10 ? "0" : "") + std::to_string(t.Second);
+        }
+    } locale;
+    struct Case {
+        std::int32_t W, H, Glow;
+        bool Seconds, Date;
+    };
+    const Case cases[] = {{320, 200, 25, true, true},  {320, 200, 100, false, true},
+                          {320, 200, 0, true, false},  {152, 112, 25, true, true},
+                          {152, 112, 10, false, true}, {200, 320, 60, true, false},
+                          {40, 30, 100, true, true},   {1, 1, 100, true, true}};
+    for (const Case& c : cases)
+        for (std::int32_t kind : {0, 1, 2}) {
+            Settings = {kind, c.Date, c.Seconds, c.Glow, 0, RGB(200, 220, 255)};
+            const TRect rect{0, 0, c.W, c.H};
+            auto tracked = CreateClockRenderer(Settings, rect, {Canvases, locale, Clock});
+            test::TFakeCanvas& trackedCanvas = *Canvases.Last;
+            auto cleared = CreateClockRenderer(Settings, rect, {Canvases, locale, Clock});
+            test::TFakeCanvas& clearedCanvas = *Canvases.Last;
+            Clock.Time = {2026, 3, 6, 14, 9, 59, 57, 100};
+            for (int frame = 0; frame < 30; ++frame) {
+                tracked->Paint(nullptr);
+                clearedCanvas.Fill({0, 0, c.W, c.H}, 0);
+                cleared->Paint(nullptr);
+                ASSERT_EQ(trackedCanvas.Pixels, clearedCanvas.Pixels)
+                    << "face " << kind << " " << c.W << "x" << c.H << " glow " << c.Glow << " frame " << frame;
+                Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds + 300);
+                if (Clock.Time.Milliseconds >= 1000) {
+                    Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds - 1000);
+                    if (++Clock.Time.Second == 60) {
+                        Clock.Time.Second = 0;
+                        Clock.Time.Minute = 0;
+                        Clock.Time.Hour = 10;
+                    }
+                }
+            }
+        }
+}
+
 }  // namespace
 }  // namespace lumenface

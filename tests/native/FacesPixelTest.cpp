@@ -1,6 +1,7 @@
 // Pixel facts of the three faces rendered through the cairo canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -46,6 +47,33 @@ protected:
     std::vector<std::uint32_t> Screen;
     TPixelSurface Target{};
 };
+
+// A frame that starts black clears only where the previous frame drew: with
+// real glyphs and the date on, every face gives the pixels of a twin whose
+// frame buffer is cleared whole before each frame.
+TEST_F(FacePixels, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
+    for (std::int32_t kind : {0, 1, 2}) {
+        const TClockSettings settings{kind, true, kind != 1, 25, 0, Green};
+        const TRect rect{0, 0, 640, 400};
+        auto tracked = CreateClockRenderer(settings, rect, {Canvases, Locale, Clock});
+        auto cleared = CreateClockRenderer(settings, rect, {Canvases, Locale, Clock});
+        std::vector<std::uint32_t> screen(640 * 400);
+        TPixelSurface target{screen.data(), 640, 400, 640};
+        Clock.Time = {2026, 3, 6, 14, 9, 59, 58, 0};
+        for (int frame = 0; frame < 12; ++frame) {
+            tracked->Paint(&target);
+            cleared->MemDC->FillBlack(rect);
+            cleared->Paint(&target);
+            ASSERT_TRUE(std::equal(tracked->FrameBits, tracked->FrameBits + 640 * 400, cleared->FrameBits))
+                << "face " << kind << " frame " << frame;
+            Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds + 400);
+            if (Clock.Time.Milliseconds >= 1000) {
+                Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds - 1000);
+                if (++Clock.Time.Second == 60) Clock.Time = {2026, 3, 6, 14, 10, 0, 0, 0};
+            }
+        }
+    }
+}
 
 TEST_F(FacePixels, SevenSegmentLightsExactlyTheSegmentsOfEachDigit) {
     for (std::uint16_t d = 0; d < 10; ++d) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FaceFactory.h"
 #include "GdiCanvas.h"
 #include "Handles.h"
 #include "OSError.h"
@@ -109,6 +110,46 @@ TEST(GdiCanvas, EllipseIsFilledInsideItsBoundsWithRightAndBottomExcluded) {
     EXPECT_EQ(PixelAt(canvas, 20, 14), 0x00FFFFFFu);  // the centre is filled
     EXPECT_EQ(PixelAt(canvas, 10, 8), 0u);            // the corners are not
     EXPECT_EQ(PixelAt(canvas, 29, 19), 0u);
+}
+
+// Every pixel that text and ellipses change lies in the boxes the canvas
+// hands over (a frame that starts black clears only those).
+TEST(GdiCanvas, DrawnAreaHoldsEveryPixelTextAndEllipsesChange) {
+    TGdiCanvas canvas(220, 90);
+    const TCanvasObject font = canvas.CreateFont({-30, 700, 1, "Arial"});
+    const TCanvasObject oldFont = canvas.SelectObject(font);
+    canvas.SetTextColor(RGB(255, 255, 0));
+    canvas.SetBkColor(RGB(0, 0, 90));
+    const auto check = [&](const char* what, auto draw) {
+        FillAll(canvas, 0);
+        TDrawnArea ignored;
+        canvas.TakeDrawnArea(ignored);
+        draw();
+        canvas.Flush();
+        TDrawnArea area;
+        canvas.TakeDrawnArea(area);
+        int changed = 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x) {
+                if (PixelAt(canvas, x, y) == 0) continue;
+                ++changed;
+                const bool held = std::any_of(area.Boxes().begin(), area.Boxes().end(), [&](const TRect& b) {
+                    return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+                });
+                ASSERT_TRUE(held) << what << ": pixel " << x << "," << y;
+            }
+        EXPECT_GT(changed, 0) << what;
+    };
+    check("opaque text", [&] { canvas.TextOut(4, 6, "W\u00c5jy 12:59"); });
+    canvas.SetBkMode(TBkMode::Transparent);
+    check("transparent text off the left edge", [&] { canvas.TextOut(-12, 50, "Wjg"); });
+    {
+        const TSelectedColor color(canvas, RGB(255, 255, 255));
+        check("ellipse", [&] { canvas.Ellipse({200, 80, 150, 20}); });
+        check("clipped ellipse", [&] { canvas.Ellipse({-20, -20, 30, 30}); });
+    }
+    canvas.SelectObject(oldFont);
+    canvas.DeleteObject(font);
 }
 
 TEST(GdiCanvas, ArialIsTheSubstitutedLiberationSans) {
@@ -387,6 +428,36 @@ TEST(GdiCanvas, ManyFramesLeaveNoGdiObjectBehind) {
     EXPECT_EQ(processAfter.Live(), processBefore.Live());
     if (guiBefore != 0) {
         EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), guiBefore);
+    }
+}
+
+// Through GDI, each face with glow and the date gives the same frames when
+// it clears only where the last frame drew as when its whole frame buffer is
+// cleared before every frame.
+TEST(GdiCanvas, FacesClearingWhereTheLastFrameDrewMatchFullyClearedFrames) {
+    TFixedClock clock({2026, 12, 1, 21, 9, 59, 58, 0});
+    TWin32Locale locale(L"en-US");
+    TGdiCanvasFactory factory;
+    const TRenderServices services{factory, locale, clock};
+    TGdiCanvas target(480, 300);
+    for (std::int32_t kind : {0, 1, 2}) {
+        const TClockSettings settings{kind, true, kind != 1, 25, 0, RGB(0, 255, 0)};
+        const TRect rect{0, 0, 480, 300};
+        auto tracked = CreateClockRenderer(settings, rect, services);
+        auto cleared = CreateClockRenderer(settings, rect, services);
+        clock.Time = {2026, 12, 1, 21, 9, 59, 58, 0};
+        for (int frame = 0; frame < 10; ++frame) {
+            tracked->Paint(target.DC());
+            cleared->MemDC->FillBlack(rect);
+            cleared->Paint(target.DC());
+            ASSERT_TRUE(std::equal(tracked->FrameBits, tracked->FrameBits + 480 * 300, cleared->FrameBits))
+                << "face " << kind << " frame " << frame;
+            clock.Time.Milliseconds = static_cast<std::uint16_t>(clock.Time.Milliseconds + 400);
+            if (clock.Time.Milliseconds >= 1000) {
+                clock.Time.Milliseconds = static_cast<std::uint16_t>(clock.Time.Milliseconds - 1000);
+                if (++clock.Time.Second == 60) clock.Time = {2026, 12, 1, 21, 10, 0, 0, 0};
+            }
+        }
     }
 }
 
