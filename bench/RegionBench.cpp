@@ -4,7 +4,11 @@
 //     rectangles, three hand boxes as 4-point polygons, all widened by a glow
 //     margin of 32) united into a slot, as drawn and exchanged;
 //   Passes: the afterglow pass (20 slots' rows united and clipped to the
-//     frame, read back) and the glow pass (rows and columns likewise).
+//     frame, read back) and the glow pass (rows and columns likewise);
+//   Steady: what a renderer does each frame once the history is full: the
+//     ring advances, the next frame's shapes (200 ms later) are recorded
+//     into the emptied slot, and the glow pass unites both forms of the 20
+//     slots (a blur radius of 0, so no pixel work), through the renderer.
 // pixman gets each polygon as the rectangles our region makes of it.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -15,7 +19,11 @@
 #include <vector>
 
 #include "BenchUtil.h"
+#include "CairoCanvas.h"
+#include "Clock.h"
+#include "Locale.h"
 #include "Region.h"
+#include "Renderer.h"
 
 namespace lumenface::bench {
 namespace {
@@ -239,10 +247,105 @@ void PassesPixmanCase(benchmark::State& state) {
     pixman_region32_fini(&fullColumns);
 }
 
+// ---- steady state ----
+
+constexpr int SteadyTicks = 300;  // one minute of frames: the second hand goes round
+
+const std::vector<std::vector<TShape>>& SteadyFrames() {
+    static const std::vector<std::vector<TShape>> frames = [] {
+        std::vector<std::vector<TShape>> f;
+        for (int tick = 0; tick < SteadyTicks; ++tick) f.push_back(FrameShapes(tick));
+        return f;
+    }();
+    return frames;
+}
+
+class TNoLocale : public TLocale {
+public:
+    std::string LongDate(const TSystemTime&) override { return "date"; }
+    std::string ShortTime(const TSystemTime&) override { return "time"; }
+    std::string LongTime(const TSystemTime&) override { return "time"; }
+};
+
+// A renderer whose face records one frame's shapes and draws nothing.
+class TRecordingFace : public TBitmapRenderer {
+public:
+    using TBitmapRenderer::TBitmapRenderer;
+    const std::vector<TShape>* Shapes = nullptr;
+    void DrawFace() override {
+        AdvanceHistory();
+        for (const TShape& s : *Shapes) {
+            if (s.IsPolygon) {
+                std::array<TPoint, 4> p = s.Corners;
+                RecordPolygon(p.data(), 4);
+            } else {
+                RecordRect(s.Box.Left, s.Box.Top, s.Box.Right, s.Box.Bottom);
+            }
+        }
+    }
+};
+
+void SteadyOurs(benchmark::State& state) {
+    TCairoCanvasFactory canvases;
+    TNoLocale locale;
+    TFixedClock clock({2026, 3, 6, 14, 10, 9, 30, 0});
+    TRecordingFace face({0, 0, Width, Height}, TRenderServices{canvases, locale, clock});
+    const TPixelSurface surface = face.Surface();
+    const auto& frames = SteadyFrames();
+    int tick = 0;
+    const auto frame = [&] {
+        face.Shapes = &frames[std::size_t(tick)];
+        tick = (tick + 1) % SteadyTicks;
+        face.Recording = true;
+        face.DrawFace();
+        face.GlowPass(surface, 0);
+    };
+    for (int i = 0; i < 2 * Slots; ++i) frame();  // the history full
+    for (auto _ : state) frame();
+}
+
+void SteadyPixman(benchmark::State& state) {
+    std::vector<TPixmanSlot> slots(Slots);
+    pixman_region32_t fullRows, fullColumns;
+    pixman_region32_init_rect(&fullRows, 0, 0, Width, Height);
+    pixman_region32_init_rect(&fullColumns, 0, 0, Height, Width);
+    const auto& frames = SteadyFrames();
+    int tick = 0;
+    std::size_t pos = 0;
+    const auto frame = [&] {
+        pos = (pos + 1) % Slots;
+        TPixmanSlot& slot = slots[pos];
+        pixman_region32_clear(&slot.Rows);
+        pixman_region32_clear(&slot.Columns);
+        RecordPixman(slot, frames[std::size_t(tick)]);
+        tick = (tick + 1) % SteadyTicks;
+        pixman_region32_t rows, columns;
+        pixman_region32_init(&rows);
+        pixman_region32_init(&columns);
+        for (TPixmanSlot& s : slots) {
+            pixman_region32_union(&rows, &rows, &s.Rows);
+            pixman_region32_union(&columns, &columns, &s.Columns);
+        }
+        pixman_region32_intersect(&rows, &rows, &fullRows);
+        pixman_region32_intersect(&columns, &columns, &fullColumns);
+        int a = 0, b = 0;
+        benchmark::DoNotOptimize(pixman_region32_rectangles(&rows, &a));
+        benchmark::DoNotOptimize(pixman_region32_rectangles(&columns, &b));
+        pixman_region32_fini(&rows);
+        pixman_region32_fini(&columns);
+    };
+    for (int i = 0; i < 2 * Slots; ++i) frame();
+    for (auto _ : state) frame();
+    pixman_region32_fini(&fullRows);
+    pixman_region32_fini(&fullColumns);
+}
+
 BENCHMARK(RecordFrameOurs)->Name("Region/RecordAnalogFrame/1920x1080/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecordFramePixman)->Name("Region/RecordAnalogFrame/1920x1080/peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(PassesOursCase)->Name("Region/Passes20Slots/1920x1080/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(PassesPixmanCase)->Name("Region/Passes20Slots/1920x1080/peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SteadyOurs)->Name("Region/SteadyRing20/1920x1080/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SteadyPixman)->Name("Region/SteadyRing20/1920x1080/peer")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lumenface::bench

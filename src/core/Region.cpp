@@ -26,11 +26,17 @@
 // overlapping part of two bands through an operation-specific step and
 // copies the parts where only one input has a band when asked to; every band
 // written is merged with the one above it when they match (Coalesce).
+//
+// Single rectangles united into a region of several wait in Pending; the
+// next read turns them into bands in one sweep (Banded) and unites those
+// with Many once, instead of one walk per rectangle.
 #include "Region.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 namespace lumenface {
 namespace {
@@ -272,6 +278,94 @@ std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool kee
     return out;
 }
 
+// The banded form of the union of rects (each non-empty), in one sweep
+// down the distinct tops and bottoms: at each the rectangles that start
+// there join the active set (kept sorted by Left), those that end leave,
+// and the active spans, merged, are the band down to the next one.
+std::vector<TRect> Banded(TRects rects) {
+    std::vector<TRect> byTop(rects.begin(), rects.end());
+    std::sort(byTop.begin(), byTop.end(),
+              [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
+    std::vector<std::int32_t> ys;
+    ys.reserve(2 * byTop.size());
+    for (const TRect& r : byTop) {
+        ys.push_back(r.Top);
+        ys.push_back(r.Bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+    std::vector<TRect> out;
+    out.reserve(2 * byTop.size());
+    std::vector<TRect> active;
+    std::size_t next = 0;
+    std::size_t prev = NoBand;
+    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+        const std::int32_t top = ys[k], bottom = ys[k + 1];
+        std::size_t kept = 0;
+        for (const TRect& a : active)
+            if (a.Bottom > top) active[kept++] = a;
+        active.resize(kept);
+        for (; next < byTop.size() && byTop[next].Top == top; ++next) {
+            std::size_t at = active.size();
+            active.push_back(byTop[next]);
+            for (; at > 0 && active[at - 1].Left > byTop[next].Left; --at) active[at] = active[at - 1];
+            active[at] = byTop[next];
+        }
+        if (active.empty()) continue;
+        const std::size_t cur = out.size();
+        for (const TRect& a : active) AddSpan(out, cur, a.Left, a.Right, top, bottom);
+        prev = Coalesce(out, prev, cur);
+    }
+    return out;
+}
+
+// Unites the banded rectangles b (bounding box bBox) into many, which holds
+// two or more, in place. Only the bands of many that share rows with b
+// change: those, with one band more above and below them (for merging), are
+// united with b, and the result replaces them. A small shape added to a big
+// region (each dot of a dial) touches a few bands instead of copying them
+// all. The bands kept on either side are unchanged, and so are their
+// neighbours in the slice, so they still differ from them.
+void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox) {
+    const TRect* rects = many.data();
+    const std::size_t n = many.size();
+    const std::int32_t top = bBox.Top, bottom = bBox.Bottom;
+    std::size_t first = static_cast<std::size_t>(
+        std::partition_point(rects, rects + n, [top](const TRect& q) { return q.Bottom <= top; }) -
+        rects);
+    if (first > 0) first = BandStartBefore(many, first);
+    std::size_t last = static_cast<std::size_t>(
+        std::partition_point(rects + first, rects + n,
+                             [bottom](const TRect& q) { return q.Top < bottom; }) -
+        rects);
+    if (last < n) last = BandEnd(many, last);
+    if (first == 0 && last == n) {
+        many = Combine(many, b, TOverlap::Union, true, true);
+        return;
+    }
+    const std::vector<TRect> merged =
+        Combine(TRects(rects + first, last - first), b, TOverlap::Union, true, true);
+    const std::size_t oldCount = last - first;
+    const auto at = many.begin() + static_cast<std::ptrdiff_t>(first);
+    if (merged.size() > oldCount)
+        many.insert(at + static_cast<std::ptrdiff_t>(oldCount), merged.size() - oldCount, TRect{});
+    else if (merged.size() < oldCount)
+        many.erase(at + static_cast<std::ptrdiff_t>(merged.size()),
+                   at + static_cast<std::ptrdiff_t>(oldCount));
+    std::copy(merged.begin(), merged.end(), many.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+TRect BoxAround(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+// Deferred rectangles are settled at the latest when this many wait.
+constexpr std::size_t MaxPending = 1024;
+
+std::atomic<std::uint64_t> StampCounter{1};
+
 // ---- polygon scan conversion ----
 
 // One non-horizontal edge, oriented downwards, with its crossing of the
@@ -420,9 +514,39 @@ std::vector<TRect> ScanTwoCrossings(std::vector<TEdge>& edges, std::int64_t limi
 TRegion TRegion::FromRect(std::int32_t left, std::int32_t top, std::int32_t right,
                           std::int32_t bottom) {
     TRegion r;
-    if (left < right && top < bottom) r.Extents = {left, top, right, bottom};
+    if (left < right && top < bottom) {
+        r.Extents = {left, top, right, bottom};
+        r.Touch();
+    }
     return r;
 }
+
+TRegion::TRegion(TRegion&& other) noexcept
+    : Extents(other.Extents),
+      Many(std::move(other.Many)),
+      Pending(std::move(other.Pending)),
+      Stamp(other.Stamp) {
+    other.Extents = {0, 0, 0, 0};
+    other.Many.clear();
+    other.Pending.clear();
+    other.Stamp = 0;
+}
+
+TRegion& TRegion::operator=(TRegion&& other) noexcept {
+    if (this != &other) {
+        Extents = other.Extents;
+        Many.swap(other.Many);  // this region's storage goes to other, to be reused
+        Pending.swap(other.Pending);
+        Stamp = other.Stamp;
+        other.Extents = {0, 0, 0, 0};
+        other.Many.clear();
+        other.Pending.clear();
+        other.Stamp = 0;
+    }
+    return *this;
+}
+
+void TRegion::Touch() { Stamp = StampCounter.fetch_add(1, std::memory_order_relaxed); }
 
 // Scan conversion by pixel centres. Row y samples the line y + 1/2, which
 // never meets a vertex (vertices are whole numbers), so every edge it crosses
@@ -517,12 +641,38 @@ TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
 // ---- operations ----
 
 std::span<const TRect> TRegion::Rects() const {
+    Settle();
     if (!Many.empty()) return Many;
     if (IsEmpty()) return {};
     return {&Extents, 1};
 }
 
+void TRegion::Settle() const {
+    if (Pending.empty()) return;
+    // Many empty: the region's first rectangle went to Pending with the rest.
+    std::vector<TRect> bands = Banded(Pending);
+    Pending.clear();
+    if (Many.empty()) {
+        if (bands.size() > 1) Many = std::move(bands);
+    } else {
+        TRect bBox = bands.front();
+        for (const TRect& r : bands) bBox = BoxAround(bBox, r);
+        UniteInPlace(Many, bands, bBox);
+        if (Many.size() == 1) Many.clear();
+    }
+    assert(Valid());
+}
+
+bool TRegion::SameAs(const TRegion& other) const {
+    if (Stamp == other.Stamp) return true;
+    if (Extents != other.Extents) return false;
+    Settle();
+    other.Settle();
+    return Many == other.Many;
+}
+
 void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
+    Pending.clear();
     if (rects.size() <= 1) {
         Extents = rects.empty() ? TRect{0, 0, 0, 0} : rects.front();
         Many.clear();
@@ -538,6 +688,7 @@ void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
         }
         Many = std::move(rects);
     }
+    Touch();
     assert(Valid());
 }
 
@@ -551,8 +702,28 @@ void TRegion::Union(const TRegion& other) {
         *this = other;
         return;
     }
-    // One rectangle that already covers the other: a shape recorded twice, a
-    // box drawn inside a bigger one. Occasional, and saves a whole walk.
+    // A rectangle that covers everything so far: a box drawn around smaller
+    // ones. Occasional.
+    if (other.IsRect() && Contains(other.Extents, Extents)) {
+        *this = other;
+        return;
+    }
+    if (other.IsRect()) {
+        // One rectangle that already covers the other: a shape recorded
+        // twice, a box drawn inside a bigger one.
+        if (IsRect() && Contains(Extents, other.Extents)) return;
+        // The rectangles of a dial's dots, one call each: deferred, and
+        // united all at once when the region is next read.
+        if (IsRect()) Pending.push_back(Extents);
+        Pending.push_back(other.Extents);
+        Extents = BoxAround(Extents, other.Extents);
+        Touch();
+        if (Pending.size() >= MaxPending) Settle();
+        assert(Valid());
+        return;
+    }
+    Settle();
+    other.Settle();  // may leave it one rectangle
     if (Many.empty() && Contains(Extents, other.Extents)) return;
     if (other.Many.empty() && Contains(other.Extents, Extents)) {
         *this = other;
@@ -561,48 +732,17 @@ void TRegion::Union(const TRegion& other) {
     // The same pixels again: consecutive frames that drew the same picture
     // (the dial never moves, the hands move once a second at five frames a
     // second). Most slots of a pass; a compare is far cheaper than a walk.
-    if (Extents == other.Extents && Many == other.Many) return;
+    if (Stamp == other.Stamp || (Extents == other.Extents && Many == other.Many)) return;
     // A union's bounding box is the box around both.
-    const TRect box{std::min(Extents.Left, other.Extents.Left), std::min(Extents.Top, other.Extents.Top),
-                    std::max(Extents.Right, other.Extents.Right),
-                    std::max(Extents.Bottom, other.Extents.Bottom)};
+    const TRect box = BoxAround(Extents, other.Extents);
     if (Many.empty()) {
         Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
         return;
     }
-    // Only the bands of this region that share rows with the other change:
-    // those, with one band more above and below them (for merging), are
-    // united with the other, and the result replaces them in place. A small
-    // shape added to a big region (each dot of a dial) touches a few bands
-    // instead of copying them all. The bands kept on either side are
-    // unchanged, and so are their neighbours in the slice, so they still
-    // differ from them.
-    const TRect* rects = Many.data();
-    const std::size_t n = Many.size();
-    const std::int32_t top = other.Extents.Top, bottom = other.Extents.Bottom;
-    std::size_t first = static_cast<std::size_t>(
-        std::partition_point(rects, rects + n, [top](const TRect& q) { return q.Bottom <= top; }) -
-        rects);
-    if (first > 0) first = BandStartBefore(Many, first);
-    std::size_t last = static_cast<std::size_t>(
-        std::partition_point(rects + first, rects + n,
-                             [bottom](const TRect& q) { return q.Top < bottom; }) -
-        rects);
-    if (last < n) last = BandEnd(Many, last);
-    if (first == 0 && last == n) {
-        Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
-        return;
-    }
-    const std::vector<TRect> merged =
-        Combine(TRects(rects + first, last - first), other.Rects(), TOverlap::Union, true, true);
-    const std::size_t oldCount = last - first;
-    const auto at = Many.begin() + static_cast<std::ptrdiff_t>(first);
-    if (merged.size() > oldCount)
-        Many.insert(at + static_cast<std::ptrdiff_t>(oldCount), merged.size() - oldCount, TRect{});
-    else if (merged.size() < oldCount)
-        Many.erase(at + static_cast<std::ptrdiff_t>(merged.size()), at + static_cast<std::ptrdiff_t>(oldCount));
-    std::copy(merged.begin(), merged.end(), Many.begin() + static_cast<std::ptrdiff_t>(first));
+    UniteInPlace(Many, other.Rects(), other.Extents);
+    if (Many.size() == 1) Many.clear();  // the shapes filled every gap
     Extents = box;
+    Touch();
     assert(Valid());
 }
 
@@ -616,17 +756,20 @@ void TRegion::Intersect(const TRegion& other) {
     }
     // Clipping to a rectangle that covers everything: the passes' clip to the
     // frame whenever nothing was recorded off its edges. The common case.
-    if (other.Many.empty() && Contains(other.Extents, Extents)) return;
+    if (other.IsRect() && Contains(other.Extents, Extents)) return;
+    Settle();
+    other.Settle();
     if (Many.empty() && Contains(Extents, other.Extents)) {
         *this = other;
         return;
     }
-    if (Extents == other.Extents && Many == other.Many) return;  // the same pixels
+    if (Stamp == other.Stamp || (Extents == other.Extents && Many == other.Many)) return;
     if (Many.empty() && other.Many.empty()) {  // two rectangles that overlap
         Extents = {std::max(Extents.Left, other.Extents.Left),
                    std::max(Extents.Top, other.Extents.Top),
                    std::min(Extents.Right, other.Extents.Right),
                    std::min(Extents.Bottom, other.Extents.Bottom)};
+        Touch();
         return;
     }
     Assign(Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false));
@@ -634,60 +777,144 @@ void TRegion::Intersect(const TRegion& other) {
 
 // ---- union of many, kept ----
 
-TRegionUnion::TRegionUnion(std::size_t count) : Leaves(1) {
-    while (Leaves < count) Leaves *= 2;
-    Nodes.resize(2 * Leaves);
-    Stale.assign(Leaves, false);
+namespace {
+
+// A hash of the region's rectangles, in two independent lanes so the
+// multiplications overlap.
+std::uint64_t HashOf(const TRegion& region) {
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+    for (const TRect& r : region.Rects()) {
+        a = (a ^ (std::uint64_t(std::uint32_t(r.Left)) << 32 | std::uint32_t(r.Top))) * K;
+        b = (b ^ (std::uint64_t(std::uint32_t(r.Right)) << 32 | std::uint32_t(r.Bottom))) * K;
+    }
+    return (a ^ (b >> 29)) * K ^ (b ^ (a >> 31));
+}
+
+}  // namespace
+
+TRegionUnion::TRegionUnion(std::size_t count) : Inputs(count) {}
+
+// The entry that holds region's content, made when none does yet; its
+// users count one more.
+std::size_t TRegionUnion::Acquire(const TRegion& region) {
+    const std::uint64_t hash = HashOf(region);
+    for (std::size_t q = Head; q < Queue.size(); ++q) {
+        TEntry& e = Entries[Queue[q]];
+        if (e.Hash == hash && e.Region == region) {
+            ++e.Users;
+            return Queue[q];
+        }
+    }
+    std::size_t id;
+    if (Free.empty()) {
+        id = Entries.size();
+        Entries.emplace_back();
+    } else {
+        id = Free.back();
+        Free.pop_back();
+    }
+    TEntry& e = Entries[id];
+    e.Region = region;
+    e.Hash = hash;
+    e.Users = 1;
+    Queue.push_back(id);
+    return id;
+}
+
+// Every live entry goes to the older part, its suffix unions made anew.
+void TRegionUnion::Rebuild() {
+    std::size_t kept = 0;
+    for (std::size_t q = Head; q < Queue.size(); ++q) {
+        const std::size_t id = Queue[q];
+        if (Entries[id].Users > 0) Queue[kept++] = id;
+        else {
+            Entries[id].Region = TRegion();
+            Free.push_back(id);
+        }
+    }
+    Queue.resize(kept);
+    Head = 0;
+    Split = kept;
+    Suffix.resize(kept);
+    for (std::size_t j = kept; j-- > 0;) {
+        Suffix[j] = Entries[Queue[j]].Region;
+        if (j + 1 < kept) Suffix[j].Union(Suffix[j + 1]);
+    }
+    Newer = TRegion();
 }
 
 const TRegion& TRegionUnion::Of(std::span<const TRegion* const> inputs) {
-    bool changed = !Built;
-    for (std::size_t i = 0; i < Leaves; ++i) {
+    if (inputs.size() > Inputs.size()) Inputs.resize(inputs.size());
+    const std::size_t arrived = Queue.size();  // entries made from here on are new
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
         const TRegion* input = i < inputs.size() ? inputs[i] : nullptr;
-        TRegion& leaf = Nodes[Leaves + i];
-        if (input == nullptr ? leaf.IsEmpty() : *input == leaf) {
-            if (Built) continue;
-        } else {
-            leaf = input == nullptr ? TRegion() : *input;
-        }
-        for (std::size_t k = (Leaves + i) / 2; k >= 1 && !Stale[k]; k /= 2) Stale[k] = true;
-        changed = true;
+        TInput& in = Inputs[i];
+        const std::uint64_t stamp = input == nullptr ? 0 : input->Stamp;
+        if (stamp == in.Stamp) continue;
+        in.Stamp = stamp;
+        if (in.Entry != None && input != nullptr && Entries[in.Entry].Region == *input) continue;
+        // An entry left with no users stays findable until the end of the
+        // call: another input may have taken its content.
+        if (in.Entry != None) --Entries[in.Entry].Users;
+        in.Entry = input == nullptr || input->IsEmpty() ? None : Acquire(*input);
+    }
+    bool left = false;  // a content no input holds any more
+    for (std::size_t q = Head; q < arrived && !left; ++q) left = Entries[Queue[q]].Users == 0;
+    // The same distinct contents as last time: the same union.
+    if (Built && !left && Queue.size() == arrived) return Result;
+
+    // The oldest entries that lost their last user leave the older part;
+    // any other that did forces a rebuild.
+    bool rebuild = !Built;
+    while (Head < Split && Entries[Queue[Head]].Users == 0) {
+        Entries[Queue[Head]].Region = TRegion();
+        Free.push_back(Queue[Head]);
+        Suffix[Head] = TRegion();
+        ++Head;
+    }
+    for (std::size_t q = Head; q < Queue.size() && !rebuild; ++q)
+        rebuild = Entries[Queue[q]].Users == 0;
+    if (rebuild || Head == Split) {
+        // Nothing is left of the older part: the newer one becomes it.
+        if (rebuild || Queue.size() > Split) Rebuild();
+    } else {
+        for (std::size_t q = arrived; q < Queue.size(); ++q) Newer.Union(Entries[Queue[q]].Region);
     }
     Built = true;
-    if (!changed) return Nodes[1];
-    // Children before parents: a higher index is never an ancestor.
-    for (std::size_t k = Leaves - 1; k >= 1; --k) {
-        if (!Stale[k]) continue;
-        Stale[k] = false;
-        Nodes[k] = Nodes[2 * k];
-        Nodes[k].Union(Nodes[2 * k + 1]);
+    if (Head < Split) {
+        Result = Suffix[Head];
+        Result.Union(Newer);
+    } else {
+        Result = Newer;
     }
-    return Nodes[1];
+    return Result;
 }
 
-// Every invariant listed at the top of this file.
-bool TRegion::Valid() const {
-    if (Many.empty())
-        return IsEmpty() ? Extents == TRect{0, 0, 0, 0} : Extents.Top < Extents.Bottom;
-    if (Many.size() < 2) return false;
-    TRect box{Many[0].Left, Many[0].Top, Many[0].Right, Many.back().Bottom};
+namespace {
+
+// The banded part (Many) against the invariants listed at the top of this
+// file; box becomes its bounding box.
+bool ValidBands(const std::vector<TRect>& many, TRect& box) {
+    if (many.size() < 2) return false;
+    box = {many[0].Left, many[0].Top, many[0].Right, many.back().Bottom};
     std::size_t prevStart = NoBand;
-    for (std::size_t i = 0; i < Many.size();) {
-        const std::size_t end = BandEnd(Many, i);
+    for (std::size_t i = 0; i < many.size();) {
+        const std::size_t end = BandEnd(many, i);
         for (std::size_t k = i; k < end; ++k) {
-            const TRect& r = Many[k];
-            if (r.Left >= r.Right || r.Top >= r.Bottom || r.Bottom != Many[i].Bottom) return false;
-            if (k > i && Many[k - 1].Right >= r.Left) return false;
+            const TRect& r = many[k];
+            if (r.Left >= r.Right || r.Top >= r.Bottom || r.Bottom != many[i].Bottom) return false;
+            if (k > i && many[k - 1].Right >= r.Left) return false;
             box.Left = std::min(box.Left, r.Left);
             box.Right = std::max(box.Right, r.Right);
         }
         if (prevStart != NoBand) {
-            const TRect& above = Many[prevStart];
-            if (above.Bottom > Many[i].Top) return false;
-            if (above.Bottom == Many[i].Top && i - prevStart == end - i &&
-                std::equal(Many.begin() + static_cast<std::ptrdiff_t>(prevStart),
-                           Many.begin() + static_cast<std::ptrdiff_t>(i),
-                           Many.begin() + static_cast<std::ptrdiff_t>(i),
+            const TRect& above = many[prevStart];
+            if (above.Bottom > many[i].Top) return false;
+            if (above.Bottom == many[i].Top && i - prevStart == end - i &&
+                std::equal(many.begin() + static_cast<std::ptrdiff_t>(prevStart),
+                           many.begin() + static_cast<std::ptrdiff_t>(i),
+                           many.begin() + static_cast<std::ptrdiff_t>(i),
                            [](const TRect& a, const TRect& b) {
                                return a.Left == b.Left && a.Right == b.Right;
                            }))
@@ -696,6 +923,28 @@ bool TRegion::Valid() const {
         prevStart = i;
         i = end;
     }
+    return true;
+}
+
+}  // namespace
+
+// Every invariant listed at the top of this file; deferred rectangles must
+// be non-empty and lie within the extents, which they and Many fill out.
+bool TRegion::Valid() const {
+    if (Many.empty() && Pending.empty())
+        return IsEmpty() ? Extents == TRect{0, 0, 0, 0} : Extents.Top < Extents.Bottom;
+    TRect box{0, 0, 0, 0};
+    bool any = false;
+    if (!Many.empty()) {
+        if (!ValidBands(Many, box)) return false;
+        any = true;
+    }
+    for (const TRect& r : Pending) {
+        if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
+        box = any ? BoxAround(box, r) : r;
+        any = true;
+    }
+    if (Many.empty() && Pending.size() < 2) return false;
     return box == Extents;
 }
 

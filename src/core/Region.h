@@ -12,6 +12,11 @@ namespace lumenface {
 class TRegion {
 public:
     TRegion() = default;  // empty
+    TRegion(const TRegion&) = default;
+    TRegion& operator=(const TRegion&) = default;
+    // A region moved from is left empty.
+    TRegion(TRegion&& other) noexcept;
+    TRegion& operator=(TRegion&& other) noexcept;
 
     // An empty or inverted rectangle gives the empty region.
     static TRegion FromRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -24,50 +29,94 @@ public:
     static TRegion FromPolygon(const TPoint* points, std::int32_t count);
     static constexpr std::int32_t PolygonLimit = 1 << 16;
 
+    // Uniting a single rectangle into a region of several is deferred: the
+    // rectangles wait in a list and are united in one sweep when the region
+    // is next read (Rects, comparison, a union or intersection with a region
+    // of several rectangles). Every read sees the exact union. Reading a
+    // region may therefore change its storage: one region must not be read
+    // from two threads at once.
     void Union(const TRegion& other);
     void Intersect(const TRegion& other);
 
     bool IsEmpty() const { return Extents.Left >= Extents.Right; }
     // The same pixels: the banded form of a pixel set is unique.
-    friend bool operator==(const TRegion& a, const TRegion& b) {
-        return a.Extents == b.Extents && a.Many == b.Many;
-    }
+    friend bool operator==(const TRegion& a, const TRegion& b) { return a.SameAs(b); }
     // Banded top to bottom, left to right within a band, non-overlapping,
     // vertically adjacent identical bands merged. A view into the region:
     // valid until the region is next changed or destroyed.
     std::span<const TRect> Rects() const;
 
 private:
-    // The bounding box; (0, 0, 0, 0) for the empty region. A region of one
-    // rectangle is just its extents: Many is empty then.
+    friend class TRegionUnion;
+
+    // The bounding box, deferred rectangles included; (0, 0, 0, 0) for the
+    // empty region. A region of one rectangle is just its extents: Many and
+    // Pending are empty then.
     TRect Extents{0, 0, 0, 0};
     // Two or more rectangles, in band order; empty otherwise.
-    std::vector<TRect> Many;
+    mutable std::vector<TRect> Many;
+    // Rectangles united but not yet merged into Many (see Union).
+    mutable std::vector<TRect> Pending;
+    // Two regions with the same stamp hold the same pixels: a copy keeps the
+    // stamp, every change draws a new one. 0 is the empty region's.
+    std::uint64_t Stamp = 0;
 
+    bool IsRect() const { return Many.empty() && Pending.empty(); }
+    bool SameAs(const TRegion& other) const;
+    // Merges the deferred rectangles into Many.
+    void Settle() const;
     // Takes rects as the region; box, when known, is their bounding box.
     void Assign(std::vector<TRect>&& rects, const TRect* box = nullptr);
+    void Touch();
     bool Valid() const;
 };
 
-// The union of a fixed number of regions, kept from one call to the next:
-// a balanced tree of partial unions over copies of the inputs. A call
-// compares every input with its copy and unites again only the partial
-// unions above the inputs that changed, so a ring of regions of which one
-// changes per call costs a few unions instead of one per input. The result
-// is the same pixel set, and so the same rectangles, as uniting the inputs
-// one by one.
+// The union of a fixed number of regions, kept from one call to the next.
+// A call finds the inputs that changed by their stamps (comparing contents
+// only when a stamp differs), and keeps one copy of each distinct content
+// with the number of inputs that hold it: inputs that repeat one another
+// (frames that drew the same picture) cost nothing, and while the set of
+// distinct contents stays the same the result does too. The distinct
+// contents are kept in order of arrival, as a queue with suffix unions
+// over its older part and one union of its newer part, so when the oldest
+// leaves and a new one arrives (a ring of which one input changes per call)
+// a call costs about three unions however many inputs there are; any other
+// change unites the distinct contents again. The result is the same pixel
+// set, and so the same rectangles, as uniting the inputs one by one.
 class TRegionUnion {
 public:
     explicit TRegionUnion(std::size_t count);
-    // Inputs[i] may be null (an empty region); there must be count of them.
-    // The result stays valid until the next call.
+    // Inputs[i] may be null (an empty region); there should be count of
+    // them, and a missing one counts as empty. The result stays valid until
+    // the next call.
     const TRegion& Of(std::span<const TRegion* const> inputs);
 
 private:
-    std::size_t Leaves;          // a power of two >= count
-    std::vector<TRegion> Nodes;  // heap order: node k unites 2k and 2k + 1; leaves from Leaves
-    std::vector<bool> Stale;     // internal nodes to unite again
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+    struct TEntry {
+        TRegion Region;
+        std::uint64_t Hash = 0;
+        std::size_t Users = 0;  // inputs that hold this content
+    };
+    struct TInput {
+        std::uint64_t Stamp = 0;  // of the region last seen here
+        std::size_t Entry = None; // its content; None when empty
+    };
+    std::vector<TInput> Inputs;
+    std::vector<TEntry> Entries;  // distinct contents, reused through Free
+    std::vector<std::size_t> Free;
+    // Live entries in order of arrival from Head: [Head, Split) carry the
+    // suffix unions, [Split, end) are united in Newer.
+    std::vector<std::size_t> Queue;
+    std::size_t Head = 0;
+    std::size_t Split = 0;
+    std::vector<TRegion> Suffix;  // Suffix[j]: union of Queue[j, Split)
+    TRegion Newer;
+    TRegion Result;
     bool Built = false;
+
+    std::size_t Acquire(const TRegion& region);
+    void Rebuild();
 };
 
 }  // namespace lumenface

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -104,6 +105,57 @@ TEST_F(RegionHistory, RecordPolygonExchangesTheCallersPointsOnlyWhileRecording) 
         EXPECT_FALSE(slot.Rows->IsEmpty());
         for (const TRect& r : slot.Rows->Rects())  // inside the triangle's box
             EXPECT_TRUE(r.Left >= 0 && r.Right <= 10 && r.Top >= 0 && r.Bottom <= 5);
+    }
+}
+
+// A dial's worth of shapes (overlapping boxes round a circle, rotated
+// boxes across them, a box in the middle) recorded into one slot equals the
+// union taken one shape at a time with a read after each, in both forms,
+// whether or not the slot is read part-way through.
+TEST_F(RegionHistory, ManyShapesRecordedEqualTheirUnionOneByOne) {
+    for (int readEvery : {0, 1, 7}) {
+        Face.Recording = true;
+        Face.AdvanceHistory();
+        TRegion rows, columns;
+        int recorded = 0;
+        const auto step = [&] {
+            (void)rows.Rects();
+            (void)columns.Rects();
+            if (readEvery != 0 && ++recorded % readEvery == 0) {
+                ASSERT_EQ(List(Face.History[Face.HistoryPos].Rows), List(rows));
+                ASSERT_EQ(List(Face.History[Face.HistoryPos].Columns), List(columns));
+            }
+        };
+        const auto rect = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+            Face.RecordRect(l, t, r, b);
+            rows.Union(TRegion::FromRect(l, t, r, b));
+            columns.Union(TRegion::FromRect(t, l, b, r));
+            step();
+        };
+        for (int i = 0; i < 60; ++i) {
+            const double a = i * 6.283185307179586 / 60;
+            const auto x = static_cast<std::int32_t>(std::lround(32 + 20 * std::sin(a)));
+            const auto y = static_cast<std::int32_t>(std::lround(24 - 20 * std::cos(a)));
+            const std::int32_t r = i % 5 == 0 ? 4 : 2;
+            rect(x - r, y - r, x + r, y + r);
+        }
+        const std::vector<std::vector<TPoint>> hands = {
+            {{30, 26}, {50, 10}, {53, 14}, {33, 30}},
+            {{31, 20}, {33, 2}, {37, 3}, {35, 21}},
+            {{29, 22}, {10, 40}, {14, 43}, {33, 25}},
+        };
+        for (const std::vector<TPoint>& hand : hands) {
+            std::vector<TPoint> p = hand;
+            Face.RecordPolygon(p.data(), 4);
+            rows.Union(TRegion::FromPolygon(hand.data(), 4));
+            columns.Union(TRegion::FromPolygon(p.data(), 4));  // p now holds the exchanged points
+            step();
+        }
+        rect(30, 22, 34, 26);
+        const THistorySlot& slot = Face.History[Face.HistoryPos];
+        EXPECT_EQ(List(slot.Rows), List(rows)) << "read every " << readEvery;
+        EXPECT_EQ(List(slot.Columns), List(columns)) << "read every " << readEvery;
+        EXPECT_GT(slot.Rows->Rects().size(), 20u);  // the shapes make a many-banded region
     }
 }
 

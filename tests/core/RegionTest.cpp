@@ -315,6 +315,185 @@ TEST(RegionTest, KeptUnionOfManyEqualsTheUnionOneByOne) {
     }
 }
 
+// The kept union under each way its inputs can change between calls,
+// against uniting the inputs one by one. Contents repeat on purpose (a
+// picture drawn again in the next frame): equal contents made separately,
+// then leaving one by one, must keep the union right.
+TEST(RegionTest, KeptUnionFollowsEveryPatternOfChange) {
+    enum class TChange { Ring, RingOfRepeats, None, All, Arbitrary, EqualRemade, Fewer };
+    struct Case {
+        const char* Name;
+        TChange Change;
+    };
+    const Case cases[] = {
+        {"ring", TChange::Ring},          {"ring of repeats", TChange::RingOfRepeats},
+        {"none", TChange::None},          {"all", TChange::All},
+        {"arbitrary", TChange::Arbitrary}, {"equal remade", TChange::EqualRemade},
+        {"fewer inputs", TChange::Fewer},
+    };
+    constexpr std::size_t Count = 20;
+    for (const Case& c : cases) {
+        for (unsigned seed = 3000; seed < 3012; ++seed) {
+            TShapes shapes(seed);
+            // A small pool of contents, so inputs often hold the same pixels.
+            std::vector<TRegion> pool;
+            for (int k = 0; k < 7; ++k) {
+                TRegion r;
+                for (int n = static_cast<int>(shapes.Rng() % 4); n >= 0; --n) {
+                    const TRect q = shapes.Rect();
+                    r.Union(TRegion::FromRect(q.Left, q.Top, q.Right, q.Bottom));
+                    const std::vector<TPoint> p = shapes.Polygon();
+                    if (shapes.Rng() % 2)
+                        r.Union(TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size())));
+                }
+                pool.push_back(r);
+            }
+            // The same pixels built again: equal content, a new region.
+            const auto remade = [](const TRegion& r) {
+                TRegion m;
+                for (const TRect& q : r.Rects()) m.Union(TRegion::FromRect(q.Left, q.Top, q.Right, q.Bottom));
+                return m;
+            };
+            std::vector<std::optional<TRegion>> slots(Count);
+            for (std::size_t i = 0; i < Count; ++i)
+                if (shapes.Rng() % 5) slots[i] = pool[shapes.Rng() % pool.size()];
+            TRegionUnion kept(Count);
+            std::size_t pos = 0, used = Count;
+            for (int step = 0; step < 50; ++step) {
+                switch (c.Change) {
+                    case TChange::Ring:
+                        pos = (pos + 1) % Count;
+                        slots[pos] = pool[shapes.Rng() % pool.size()];
+                        if (shapes.Rng() % 6 == 0) slots[pos].reset();
+                        break;
+                    case TChange::RingOfRepeats:  // each content held for a few steps
+                        pos = (pos + 1) % Count;
+                        slots[pos] = remade(pool[(static_cast<std::size_t>(step) / 4) % pool.size()]);
+                        break;
+                    case TChange::None:
+                        break;
+                    case TChange::All:
+                        for (auto& s : slots) s = pool[shapes.Rng() % pool.size()];
+                        break;
+                    case TChange::Arbitrary:
+                        for (int k = static_cast<int>(shapes.Rng() % 5); k > 0; --k) {
+                            std::optional<TRegion>& s = slots[shapes.Rng() % Count];
+                            switch (shapes.Rng() % 4) {
+                                case 0: s.reset(); break;
+                                case 1: s = slots[shapes.Rng() % Count]; break;
+                                case 2: s = TRegion(); break;
+                                default: s = pool[shapes.Rng() % pool.size()]; break;
+                            }
+                        }
+                        break;
+                    case TChange::EqualRemade:
+                        for (auto& s : slots)
+                            if (s && shapes.Rng() % 2) s = remade(*s);
+                        break;
+                    case TChange::Fewer:  // a shorter list: the missing inputs are empty
+                        used = shapes.Rng() % (Count + 1);
+                        slots[shapes.Rng() % Count] = pool[shapes.Rng() % pool.size()];
+                        break;
+                }
+                TRegion want;
+                std::vector<const TRegion*> inputs;
+                for (std::size_t i = 0; i < used; ++i) {
+                    if (slots[i]) want.Union(*slots[i]);
+                    inputs.push_back(slots[i] ? &*slots[i] : nullptr);
+                }
+                const TRegion& got = kept.Of(inputs);
+                ASSERT_EQ(List(got), List(want)) << c.Name << " seed " << seed << " step " << step;
+                ASSERT_EQ(BandingFault(got), "") << c.Name;
+            }
+        }
+    }
+}
+
+// Rectangles united without a read in between wait and are merged at the
+// next read; whatever reads first (the rectangles, a comparison, a union or
+// intersection with another region, a copy changed on its own), the result
+// is the bitmap model's, and the same as reading after every union.
+TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
+    for (unsigned seed = 4000; seed < 4300; ++seed) {
+        TShapes shapes(seed);
+        TRegion batch, eager;
+        TBitmap model;
+        if (shapes.Rng() % 2) {  // sometimes a region of many bands to start from
+            const std::vector<TPoint> p = shapes.Polygon();
+            const TRegion poly = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+            batch = poly;
+            eager = poly;
+            model = ModelPolygon(p);
+        }
+        const int count = 1 + static_cast<int>(shapes.Rng() % 80);
+        for (int k = 0; k < count; ++k) {
+            const TRect r = shapes.Rect();
+            const TRegion rect = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
+            batch.Union(rect);
+            eager.Union(rect);
+            (void)eager.Rects();
+            const TBitmap add = ModelRect(r);
+            for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= add.Bits[i];
+        }
+        TRegion copy = batch;  // a copy of the waiting rectangles, read later
+        switch (seed % 4) {
+            case 0: break;
+            case 1: ASSERT_TRUE(batch == eager) << "seed " << seed; break;
+            case 2: {
+                TRegion other = TRegion::FromRect(Lo, Lo, Lo + 1, Lo + 1);
+                const std::vector<TPoint> p = shapes.Polygon();
+                other.Union(TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size())));
+                TRegion u = other;
+                u.Union(batch);
+                TBitmap mu = ModelPolygon(p);
+                mu.At(Lo, Lo) = 1;
+                for (std::size_t i = 0; i < mu.Bits.size(); ++i) mu.Bits[i] |= model.Bits[i];
+                ASSERT_EQ(Paint(u), mu) << "seed " << seed;
+                break;
+            }
+            default: {
+                TRegion n = batch;
+                n.Intersect(TRegion::FromRect(0, 0, 17, 17));
+                TBitmap mn = model, clip = ModelRect({0, 0, 17, 17});
+                for (std::size_t i = 0; i < mn.Bits.size(); ++i) mn.Bits[i] &= clip.Bits[i];
+                ASSERT_EQ(Paint(n), mn) << "seed " << seed;
+                break;
+            }
+        }
+        ASSERT_EQ(Paint(batch), model) << "seed " << seed << "\n" << Show(Paint(batch)) << "\n" << Show(model);
+        ASSERT_EQ(BandingFault(batch), "") << "seed " << seed;
+        ASSERT_EQ(List(batch), List(eager)) << "seed " << seed;
+        copy.Union(TRegion::FromRect(Hi - 1, Hi - 1, Hi, Hi));
+        model.At(Hi - 1, Hi - 1) = 1;
+        ASSERT_EQ(Paint(copy), model) << "seed " << seed;
+        ASSERT_EQ(BandingFault(copy), "") << "seed " << seed;
+    }
+}
+
+// Equality is by pixels, whatever the history of either side; a region
+// moved from is empty, and both sides of a copy change independently.
+TEST(RegionTest, EqualityCopiesAndMovesKeepThePixels) {
+    TRegion a = TRegion::FromRect(0, 0, 4, 4);
+    a.Union(TRegion::FromRect(6, 0, 9, 4));
+    TRegion b = TRegion::FromRect(6, 0, 9, 4);
+    b.Union(TRegion::FromRect(0, 0, 4, 4));
+    EXPECT_TRUE(a == b);  // the same pixels, built in another order
+    TRegion c = a;
+    c.Union(TRegion::FromRect(4, 0, 6, 4));  // fills the gap: one rectangle
+    EXPECT_EQ(List(c), (std::vector<TRect>{{0, 0, 9, 4}}));
+    EXPECT_FALSE(a == c);
+    EXPECT_EQ(List(a), (std::vector<TRect>{{0, 0, 4, 4}, {6, 0, 9, 4}}));
+    TRegion moved = std::move(a);
+    EXPECT_TRUE(moved == b);
+    EXPECT_TRUE(a.IsEmpty());  // NOLINT: a moved-from region is defined to be empty
+    EXPECT_TRUE(a.Rects().empty());
+    EXPECT_TRUE(a == TRegion());
+    a = std::move(c);
+    EXPECT_EQ(List(a), (std::vector<TRect>{{0, 0, 9, 4}}));
+    EXPECT_TRUE(c.IsEmpty());
+    EXPECT_FALSE(a == moved);
+}
+
 TEST(RegionTest, PolygonCentreRule) {
     // An axis-aligned polygon covers exactly the rectangle's pixels.
     const TPoint box[] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
