@@ -6,9 +6,19 @@
 namespace lumenface {
 namespace {
 
-// Overlapping or sharing an edge (or a corner): such boxes become one.
-bool Touch(const TRect& a, const TRect& b) {
-    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+double Area(const TRect& r) { return (double(r.Right) - r.Left) * (double(r.Bottom) - r.Top); }
+
+TRect Bounding(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+// Overlapping or sharing an edge or corner, and no larger together than
+// apart (the areas are a size test only, so doubles serve).
+bool Merge(const TRect& a, const TRect& b) {
+    const bool touch =
+        a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+    return touch && Area(Bounding(a, b)) <= Area(a) + Area(b);
 }
 
 std::int32_t Clamp32(std::int64_t v) {
@@ -34,12 +44,11 @@ void TDrawnArea::Add(const TRect& box) {
     for (bool grew = true; grew;) {
         grew = false;
         for (std::size_t i = 0; i < Held.size();) {
-            if (!Touch(Held[i], merged)) {
+            if (!Merge(Held[i], merged)) {
                 ++i;
                 continue;
             }
-            merged = {std::min(merged.Left, Held[i].Left), std::min(merged.Top, Held[i].Top),
-                      std::max(merged.Right, Held[i].Right), std::max(merged.Bottom, Held[i].Bottom)};
+            merged = Bounding(merged, Held[i]);
             Held[i] = Held.back();
             Held.pop_back();
             grew = true;

@@ -1,6 +1,6 @@
-// Where a frame may hold non-black pixels: a few boxes, each the bounding box
-// of drawn shapes that touch or overlap. Lets a frame that starts black clear
-// only what the last frame drew instead of every pixel.
+// Where a frame may hold non-black pixels: a list of boxes, each the
+// bounding box of one or more drawn shapes. Lets a frame that starts black
+// clear only what the last frame drew instead of every pixel.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,10 @@ TRect Grown(const TRect& box, std::int32_t by);
 class TDrawnArea {
 public:
     // Adds a box (right and bottom exclusive); an empty or inverted one adds
-    // nothing. Boxes that overlap or touch are merged into their bounding box,
-    // so the boxes held never overlap.
+    // nothing. A box merges with a held one it overlaps or touches when their
+    // bounding box is no larger than the two together (a copy, a box inside
+    // another, neighbours in line), so clearing the boxes never covers more
+    // than clearing the shapes' boxes one by one. Held boxes may overlap.
     void Add(const TRect& box);
     // Every box grows by `by` pixels on each side (merging again).
     void Widen(std::int32_t by);

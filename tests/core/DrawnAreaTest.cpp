@@ -17,31 +17,34 @@ std::vector<TRect> Sorted(const TDrawnArea& area) {
     return boxes;
 }
 
-TEST(DrawnArea, BoxesThatTouchMergeOthersStayApart) {
+// Boxes merge only when their bounding box is no larger than the two apart.
+TEST(DrawnArea, BoxesMergeWhenTheirBoundingBoxCostsNoMore) {
     TDrawnArea area;
     area.Add({0, 0, 10, 10});
-    area.Add({20, 0, 30, 10});
-    area.Add({5, 5, 5, 20});     // empty: nothing
-    area.Add({12, 30, 8, 40});   // inverted: nothing
-    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 10, 10}, {20, 0, 30, 10}}));
-    area.Add({10, 10, 12, 12});  // shares a corner with the first
-    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 12, 12}, {20, 0, 30, 10}}));
-    // Bridging the two pulls in both, and the merged box then swallows a
-    // third box that neither touched.
-    area.Add({40, 0, 50, 3});
-    area.Add({0, 2, 40, 4});
-    area.Add({15, 11, 16, 12});
-    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 50, 12}}));
+    area.Add({5, 5, 5, 20});    // empty: nothing
+    area.Add({12, 30, 8, 40});  // inverted: nothing
+    area.Add({0, 0, 10, 10});   // a copy
+    area.Add({2, 2, 8, 8});     // inside
+    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 10, 10}}));
+    area.Add({10, 0, 20, 10});  // in line: 200 = 100 + 100
+    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 20, 10}}));
+    area.Add({20, 10, 24, 14});  // corner to corner: 24 x 14 > 200 + 16
+    area.Add({40, 0, 50, 10});   // apart
+    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 20, 10}, {20, 10, 24, 14}, {40, 0, 50, 10}}));
+    // A box joining two in line pulls in both, one after the other; the
+    // small box below still costs more merged than apart.
+    area.Add({18, 0, 42, 10});
+    EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 50, 10}, {20, 10, 24, 14}}));
 }
 
-TEST(DrawnArea, WidenGrowsEveryBoxAndMergesNeighboursWithinReach) {
+TEST(DrawnArea, WidenGrowsEveryBoxAndMergesWhereItPays) {
     TDrawnArea area;
     area.Add({0, 0, 10, 10});
     area.Add({16, 0, 20, 10});
     area.Add({100, 100, 101, 101});
     area.Widen(0);
     EXPECT_EQ(area.Boxes().size(), 3u);
-    area.Widen(3);  // the gap of 6 closes: 10 + 3 meets 16 - 3
+    area.Widen(3);  // the gap of 6 closes: 10 + 3 meets 16 - 3, rows alike
     EXPECT_EQ(Sorted(area), (std::vector<TRect>{{-3, -3, 23, 13}, {97, 97, 104, 104}}));
 }
 
