@@ -361,8 +361,71 @@ TRect BoxAround(const TRect& a, const TRect& b) {
             std::max(a.Bottom, b.Bottom)};
 }
 
-// Deferred rectangles are settled at the latest when this many wait.
+// Deferred rectangles are settled at the latest when this many wait;
+// deferred regions when this many, or this many rectangles of them, wait.
 constexpr std::size_t MaxPending = 1024;
+constexpr std::size_t MaxParts = 8;
+constexpr std::size_t MaxPendingBands = 1 << 16;
+
+// The union of several banded lists (each non-empty) in one walk down all of
+// them: from each row boundary of any input to the next, the spans of the
+// bands that cover it, merged, make one band.
+std::vector<TRect> UniteAll(std::span<const TRects> inputs) {
+    struct TCursor {
+        TRects R;
+        std::size_t I, End;  // the current band
+    };
+    std::vector<TCursor> cursors;
+    cursors.reserve(inputs.size());
+    std::size_t total = 0;
+    std::int32_t y = inputs[0][0].Top;
+    for (const TRects r : inputs) {
+        cursors.push_back({r, 0, BandEnd(r, 0)});
+        total += r.size();
+        y = std::min(y, r[0].Top);
+    }
+    std::vector<TRect> out;
+    out.reserve(total);
+    std::vector<TRect> spans;
+    std::size_t prev = NoBand;
+    for (;;) {
+        std::int32_t bottom = 0;
+        bool live = false;
+        spans.clear();
+        std::size_t bands = 0;
+        for (const TCursor& c : cursors) {
+            if (c.I == c.R.size()) continue;
+            const TRect& f = c.R[c.I];
+            const std::int32_t until = f.Top <= y ? f.Bottom : f.Top;
+            bottom = live ? std::min(bottom, until) : until;
+            live = true;
+            if (f.Top > y) continue;
+            spans.insert(spans.end(), c.R.begin() + static_cast<std::ptrdiff_t>(c.I),
+                         c.R.begin() + static_cast<std::ptrdiff_t>(c.End));
+            ++bands;
+        }
+        if (!live) break;
+        if (!spans.empty()) {
+            if (bands > 1)  // a few spans, each band's already in order
+                for (std::size_t k = 1; k < spans.size(); ++k) {
+                    const TRect s = spans[k];
+                    std::size_t at = k;
+                    for (; at > 0 && spans[at - 1].Left > s.Left; --at) spans[at] = spans[at - 1];
+                    spans[at] = s;
+                }
+            const std::size_t cur = out.size();
+            for (const TRect& s : spans) AddSpan(out, cur, s.Left, s.Right, y, bottom);
+            prev = Coalesce(out, prev, cur);
+        }
+        for (TCursor& c : cursors)
+            if (c.I < c.R.size() && c.R[c.I].Bottom == bottom && c.R[c.I].Top <= y) {
+                c.I = c.End;
+                if (c.I < c.R.size()) c.End = BandEnd(c.R, c.I);
+            }
+        y = bottom;
+    }
+    return out;
+}
 
 std::atomic<std::uint64_t> StampCounter{1};
 
@@ -521,14 +584,36 @@ TRegion TRegion::FromRect(std::int32_t left, std::int32_t top, std::int32_t righ
     return r;
 }
 
+TRegion::TRegion(const TRegion& other) : Extents(other.Extents), Stamp(other.Stamp) {
+    other.Settle();
+    Many = other.Many;
+}
+
+TRegion& TRegion::operator=(const TRegion& other) {
+    if (this != &other) {
+        other.Settle();
+        Extents = other.Extents;
+        Many = other.Many;
+        Pending.clear();
+        PendingBands.clear();
+        PartEnds.clear();
+        Stamp = other.Stamp;
+    }
+    return *this;
+}
+
 TRegion::TRegion(TRegion&& other) noexcept
     : Extents(other.Extents),
       Many(std::move(other.Many)),
       Pending(std::move(other.Pending)),
+      PendingBands(std::move(other.PendingBands)),
+      PartEnds(std::move(other.PartEnds)),
       Stamp(other.Stamp) {
     other.Extents = {0, 0, 0, 0};
     other.Many.clear();
     other.Pending.clear();
+    other.PendingBands.clear();
+    other.PartEnds.clear();
     other.Stamp = 0;
 }
 
@@ -537,10 +622,14 @@ TRegion& TRegion::operator=(TRegion&& other) noexcept {
         Extents = other.Extents;
         Many.swap(other.Many);  // this region's storage goes to other, to be reused
         Pending.swap(other.Pending);
+        PendingBands.swap(other.PendingBands);
+        PartEnds.swap(other.PartEnds);
         Stamp = other.Stamp;
         other.Extents = {0, 0, 0, 0};
         other.Many.clear();
         other.Pending.clear();
+        other.PendingBands.clear();
+        other.PartEnds.clear();
         other.Stamp = 0;
     }
     return *this;
@@ -648,6 +737,27 @@ std::span<const TRect> TRegion::Rects() const {
 }
 
 void TRegion::Settle() const {
+    if (!PartEnds.empty()) {
+        // Only deferred shapes (Many is empty): the rectangles' bands and
+        // every deferred region, united in one walk.
+        std::vector<TRect> rects;
+        if (!Pending.empty()) rects = Banded(Pending);
+        std::vector<TRects> parts;
+        parts.reserve(PartEnds.size() + 1);
+        if (!rects.empty()) parts.emplace_back(rects);
+        std::size_t from = 0;
+        for (const std::size_t end : PartEnds) {
+            parts.emplace_back(PendingBands.data() + from, end - from);
+            from = end;
+        }
+        std::vector<TRect> all = UniteAll(parts);
+        Pending.clear();
+        PendingBands.clear();
+        PartEnds.clear();
+        if (all.size() > 1) Many = std::move(all);
+        assert(Valid());
+        return;
+    }
     if (Pending.empty()) return;
     // Many empty: the region's first rectangle went to Pending with the rest.
     std::vector<TRect> bands = Banded(Pending);
@@ -673,6 +783,8 @@ bool TRegion::SameAs(const TRegion& other) const {
 
 void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
     Pending.clear();
+    PendingBands.clear();
+    PartEnds.clear();
     if (rects.size() <= 1) {
         Extents = rects.empty() ? TRect{0, 0, 0, 0} : rects.front();
         Many.clear();
@@ -722,8 +834,22 @@ void TRegion::Union(const TRegion& other) {
         assert(Valid());
         return;
     }
-    Settle();
     other.Settle();  // may leave it one rectangle
+    if (Stamp == other.Stamp) return;
+    if (Many.empty() && !other.Many.empty() &&
+        !(IsRect() && Contains(Extents, other.Extents)) && PartEnds.size() < MaxParts &&
+        PendingBands.size() + other.Many.size() <= MaxPendingBands) {
+        // The shapes of one frame's record (rectangles, then polygons):
+        // deferred, all united in one walk when the region is next read.
+        if (IsRect()) Pending.push_back(Extents);
+        PendingBands.insert(PendingBands.end(), other.Many.begin(), other.Many.end());
+        PartEnds.push_back(PendingBands.size());
+        Extents = BoxAround(Extents, other.Extents);
+        Touch();
+        assert(Valid());
+        return;
+    }
+    Settle();
     if (Many.empty() && Contains(Extents, other.Extents)) return;
     if (other.Many.empty() && Contains(other.Extents, Extents)) {
         *this = other;
@@ -931,6 +1057,13 @@ bool ValidBands(const std::vector<TRect>& many, TRect& box) {
 // Every invariant listed at the top of this file; deferred rectangles must
 // be non-empty and lie within the extents, which they and Many fill out.
 bool TRegion::Valid() const {
+    if (!PartEnds.empty() && !Many.empty()) return false;
+    for (const TRect& r : PendingBands) {
+        if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
+        if (!Contains(Extents, r)) return false;
+    }
+    if (!PartEnds.empty() && PartEnds.back() != PendingBands.size()) return false;
+    if (!PartEnds.empty()) return !IsEmpty();
     if (Many.empty() && Pending.empty())
         return IsEmpty() ? Extents == TRect{0, 0, 0, 0} : Extents.Top < Extents.Bottom;
     TRect box{0, 0, 0, 0};

@@ -12,8 +12,10 @@ namespace lumenface {
 class TRegion {
 public:
     TRegion() = default;  // empty
-    TRegion(const TRegion&) = default;
-    TRegion& operator=(const TRegion&) = default;
+    // A copy is taken of the settled form: deferred work is done once, in
+    // the original.
+    TRegion(const TRegion& other);
+    TRegion& operator=(const TRegion& other);
     // A region moved from is left empty.
     TRegion(TRegion&& other) noexcept;
     TRegion& operator=(TRegion&& other) noexcept;
@@ -29,9 +31,10 @@ public:
     static TRegion FromPolygon(const TPoint* points, std::int32_t count);
     static constexpr std::int32_t PolygonLimit = 1 << 16;
 
-    // Uniting a single rectangle into a region of several is deferred: the
-    // rectangles wait in a list and are united in one sweep when the region
-    // is next read (Rects, comparison, a union or intersection with a region
+    // Uniting a single rectangle into a region of several is deferred, and
+    // so is uniting regions into one that holds only deferred shapes so far
+    // (a frame's record): they wait and are united in one walk when the
+    // region is next read (Rects, comparison, a union or intersection with a region
     // of several rectangles). Every read sees the exact union. Reading a
     // region may therefore change its storage: one region must not be read
     // from two threads at once.
@@ -57,11 +60,16 @@ private:
     mutable std::vector<TRect> Many;
     // Rectangles united but not yet merged into Many (see Union).
     mutable std::vector<TRect> Pending;
+    // Regions of several rectangles united into one that had no bands yet
+    // (Many empty), their rectangles one after the other; PartEnds marks
+    // where each ends. Merged with Pending in one walk.
+    mutable std::vector<TRect> PendingBands;
+    mutable std::vector<std::size_t> PartEnds;
     // Two regions with the same stamp hold the same pixels: a copy keeps the
     // stamp, every change draws a new one. 0 is the empty region's.
     std::uint64_t Stamp = 0;
 
-    bool IsRect() const { return Many.empty() && Pending.empty(); }
+    bool IsRect() const { return Many.empty() && Pending.empty() && PartEnds.empty(); }
     bool SameAs(const TRegion& other) const;
     // Merges the deferred rectangles into Many.
     void Settle() const;

@@ -409,8 +409,8 @@ TEST(RegionTest, KeptUnionFollowsEveryPatternOfChange) {
     }
 }
 
-// Rectangles united without a read in between wait and are merged at the
-// next read; whatever reads first (the rectangles, a comparison, a union or
+// Rectangles (and now and then a polygon) united without a read in
+// between wait and are merged at the next read; whatever reads first (the rectangles, a comparison, a union or
 // intersection with another region, a copy changed on its own), the result
 // is the bitmap model's, and the same as reading after every union.
 TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
@@ -427,12 +427,20 @@ TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
         }
         const int count = 1 + static_cast<int>(shapes.Rng() % 80);
         for (int k = 0; k < count; ++k) {
-            const TRect r = shapes.Rect();
-            const TRegion rect = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
-            batch.Union(rect);
-            eager.Union(rect);
+            TRegion shape;
+            TBitmap add;
+            if (shapes.Rng() % 5 == 0) {  // now and then a polygon among the rectangles
+                const std::vector<TPoint> p = shapes.Polygon();
+                shape = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+                add = ModelPolygon(p);
+            } else {
+                const TRect r = shapes.Rect();
+                shape = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
+                add = ModelRect(r);
+            }
+            batch.Union(shape);
+            eager.Union(shape);
             (void)eager.Rects();
-            const TBitmap add = ModelRect(r);
             for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= add.Bits[i];
         }
         TRegion copy = batch;  // a copy of the waiting rectangles, read later
