@@ -14,6 +14,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include "OSError.h"
+#include "Sse2.h"
 
 namespace lumenface {
 
@@ -534,6 +535,41 @@ void TCairoCanvas::FillBlack(const TRect& rect) {
 
 void TCairoCanvas::Flush() { cairo_surface_flush(CairoSurface); }
 
+namespace {
+
+// Copies whole frames to their target. A frame is far larger than the
+// caches and the target is not read back, so past a megabyte the pixels go
+// straight to memory (streaming stores) instead of first pulling every
+// target line into the cache.
+void CopyFrame(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+#if LUMENFACE_SSE2
+    constexpr std::size_t StreamFrom = (std::size_t(1) << 20) / sizeof(std::uint32_t);
+    if (count >= StreamFrom) {
+        while (reinterpret_cast<std::uintptr_t>(to) % 16 != 0 && count > 0) {
+            *to++ = *from++;
+            --count;
+        }
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 12));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 4), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 8), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 12), d);
+        }
+        _mm_sfence();  // the streamed pixels are visible before the copy returns
+        std::memcpy(to + i, from + i, (count - i) * sizeof(std::uint32_t));
+        return;
+    }
+#endif
+    std::memcpy(to, from, count * sizeof(std::uint32_t));
+}
+
+}  // namespace
+
 void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     const auto* dest = static_cast<const TPixelSurface*>(target);
     if (!dest || !dest->Bits || dest->Width < 0 || dest->Height < 0 || dest->Stride < dest->Width)
@@ -546,9 +582,9 @@ void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     if (left >= right || top >= bottom) return;
     if (left == x && right - left == Width && dest->Stride == Width) {
         // Whole rows that lie end to end on both sides: one copy of the block.
-        std::memcpy(dest->Bits + static_cast<std::size_t>(top) * dest->Stride + left,
-                    Pixels.data() + static_cast<std::size_t>(top - y) * Width,
-                    static_cast<std::size_t>(bottom - top) * Width * sizeof(std::uint32_t));
+        CopyFrame(dest->Bits + static_cast<std::size_t>(top) * dest->Stride + left,
+                  Pixels.data() + static_cast<std::size_t>(top - y) * Width,
+                  static_cast<std::size_t>(bottom - top) * Width);
         return;
     }
     for (std::int64_t row = top; row < bottom; ++row) {

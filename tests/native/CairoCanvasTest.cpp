@@ -485,6 +485,23 @@ TEST(CairoCanvasObjects, SelectReturnsThePreviousOfTheSameKindAndCountsBalance) 
     EXPECT_EQ(canvas.SelectedPen(), stockPen);
 }
 
+// Frames past a megabyte take the streaming path: every pixel arrives, at
+// any alignment of the target, and nothing beside the frame is touched.
+TEST(CairoCanvasCopy, LargeFramesArriveWholeAtAnyTargetAlignment) {
+    constexpr int W = 641, H = 419;  // odd sizes: a tail after the last full block
+    TCairoCanvas canvas(W, H);
+    const TPixelSurface frame = canvas.Surface();
+    for (int i = 0; i < W * H; ++i) frame.Bits[i] = static_cast<std::uint32_t>(i) * 2654435761u;
+    for (int shift = 0; shift < 4; ++shift) {
+        std::vector<std::uint32_t> dest(W * H + 8, 0xEEEEEEEEu);
+        TPixelSurface target{dest.data() + shift, W, H, W};
+        canvas.CopyTo(&target, 0, 0);
+        for (int i = 0; i < shift; ++i) ASSERT_EQ(dest[i], 0xEEEEEEEEu);
+        ASSERT_TRUE(std::equal(frame.Bits, frame.Bits + W * H, dest.data() + shift)) << "shift " << shift;
+        for (std::size_t i = W * H + shift; i < dest.size(); ++i) ASSERT_EQ(dest[i], 0xEEEEEEEEu);
+    }
+}
+
 TEST(CairoCanvasCopy, CopiesClippedIntoTheTargetSurface) {
     TCairoCanvas canvas(4, 3);
     const TPixelSurface frame = canvas.Surface();
