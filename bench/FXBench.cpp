@@ -121,16 +121,50 @@ struct TBlurCase {
     std::vector<TRect> Rows, Cols;
     std::int32_t Radius;
     TPasses Passes;
+    bool Sparse = false;  // the drawn analog face on black instead of a full picture
 };
 
-void BlurOurs(benchmark::State& State, const TBlurCase& c) {
-    auto Pixels = TestPicture(FrameW, FrameH);
+// An analog frame at 1920 x 1080 right after the face is drawn on black:
+// the sixty dots and the three hands, nothing else.
+std::vector<std::uint32_t> AnalogFacePicture() {
+    std::vector<std::uint32_t> v(std::size_t(FrameW) * FrameH, 0);
+    const TPixelSurface S{v.data(), FrameW, FrameH, FrameW};
+    const std::int32_t X = FrameW / 2, Y = FrameH / 2, R = (10 * FrameH) / 26;
+    const COLORREF Colour = 0x0040C0FF;
+    const double Pi = 3.14159265358979323846;
+    for (int i = 0; i < 60; ++i) {
+        const double t = i * 2 * Pi / 60;
+        const double cx = X + Nearest(std::sin(t) * R), cy = Y - Nearest(std::cos(t) * R);
+        const double d = i % 5 ? R / 50 : R / 25;
+        TPolygon Dot;
+        for (int k = 0; k < 24; ++k)
+            Dot.push_back({Nearest(6 * (cx + d * std::cos(k * Pi / 12))), Nearest(6 * (cy + d * std::sin(k * Pi / 12)))});
+        FillPolygon(S, Dot.data(), std::int32_t(Dot.size()), Colour, 6);
+    }
+    for (const TPolygon& P : AnalogHands(FrameW, FrameH, 10, 10, 33))
+        FillPolygon(S, P.data(), std::int32_t(P.size()), Colour, 6);
+    return v;
+}
+
+// Each iteration blurs the same picture: the pixels under the case's area
+// are put back, untimed, before the next one (repeated blurs would otherwise
+// darken the picture and change what is measured).
+void BlurOurs(benchmark::State& State, const TBlurCase& c, bool Sparse) {
+    const auto Original = Sparse ? AnalogFacePicture() : TestPicture(FrameW, FrameH);
+    auto Pixels = Original;
     const TPixelSurface S{Pixels.data(), FrameW, FrameH, FrameW};
     const bool Rows = c.Passes != TPasses::Columns, Cols = c.Passes != TPasses::Rows;
     for (auto _ : State) {
         BlurSpans(S, c.Rows.data(), Rows ? std::int32_t(c.Rows.size()) : 0, c.Radius, c.Cols.data(),
                   Cols ? std::int32_t(c.Cols.size()) : 0, c.Radius);
         benchmark::ClobberMemory();
+        State.PauseTiming();
+        for (const auto& r : c.Rows)
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+                std::memcpy(Pixels.data() + std::size_t(y) * FrameW + r.Left,
+                            Original.data() + std::size_t(y) * FrameW + r.Left,
+                            std::size_t(r.Right - r.Left) * 4);
+        State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Area(Rows ? c.Rows : c.Cols));
 }
@@ -191,8 +225,11 @@ const bool Registered = [] {
     Cases.push_back({"Blur/AnalogFrame1080_glow25/r16", {FrameRows, FrameCols, 16, TPasses::Both}});
     Cases.push_back({"Blur/AnalogFrame1080_glow25_rows/r16", {FrameRows, FrameCols, 16, TPasses::Rows}});
     Cases.push_back({"Blur/AnalogFrame1080_glow25_columns/r16", {FrameRows, FrameCols, 16, TPasses::Columns}});
+    Cases.push_back({"Blur/AnalogFace1080_glow25/r16", {FrameRows, FrameCols, 16, TPasses::Both, true}});
+    Cases.push_back({"Blur/AnalogFace1080_glow25_rows/r16", {FrameRows, FrameCols, 16, TPasses::Rows, true}});
+    Cases.push_back({"Blur/AnalogFace1080_glow25_columns/r16", {FrameRows, FrameCols, 16, TPasses::Columns, true}});
     for (const auto& [Name, c] : Cases) {
-        benchmark::RegisterBenchmark((Name + "/ours").c_str(), BlurOurs, c)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((Name + "/ours").c_str(), BlurOurs, c, c.Sparse)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((Name + "/peer").c_str(), BlurOpenCV, c)->Unit(benchmark::kMicrosecond);
     }
     static const std::vector<std::pair<std::string, std::vector<TRect>>> Scales{

@@ -78,6 +78,141 @@ struct TDivisorU16 {
 };
 
 // ---------------------------------------------------------------------------
+// Black stretches. A box filter of black is black: output i can differ from
+// the pixel already there only when an element within r of it is lit (not
+// black), an element being one pixel of a span, or one row of a group of
+// columns filtered together, and black meaning the whole 32-bit value is 0
+// (a pixel with a top byte and no colour is still rewritten, top byte 0).
+// ForEachLitStretch hands the filter the stretches [a, b) of a span of N
+// elements that hold every output that can change: from r before a lit
+// element to r after the next, cut at the span's ends, with stretches
+// parted where a dark run of at least MinDark >= 2r elements lies between
+// two lit ones. Filtering a stretch as a span of its own gives the outputs
+// of the whole span: what its windows lose beyond its ends is black (the
+// span's own ends stay the ends). Stretches do not overlap, and no window
+// of one reaches the pixels another writes.
+
+template <typename TScan>
+struct TLitLoops {
+    // First lit element of [From, To), or To.
+    i64 FirstLit(i64 From, i64 To) const {
+        const TScan& S = static_cast<const TScan&>(*this);
+        while (From < To && !S.Lit(From)) ++From;
+        return From;
+    }
+    // Last lit element of [From, To), or From - 1.
+    i64 LastLit(i64 From, i64 To) const {
+        const TScan& S = static_cast<const TScan&>(*this);
+        while (To > From && !S.Lit(To - 1)) --To;
+        return To - 1;
+    }
+};
+
+#if LUMENFACE_SSE2
+inline bool Black4(const u32* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+}
+inline bool Black16(const u32* p) {
+    auto Load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k)); };
+    const __m128i v = _mm_or_si128(_mm_or_si128(Load(0), Load(1)), _mm_or_si128(Load(2), Load(3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// Pixels one apart: sixteen, then four at a time where SSE2 is there.
+struct TPixelScan {
+    const u32* P;
+    explicit TPixelScan(const u32* First) : P(First) {}
+    bool Lit(i64 i) const { return P[i] != 0; }
+    i64 FirstLit(i64 From, i64 To) const {
+#if LUMENFACE_SSE2
+        for (; To - From >= 16; From += 16)
+            if (!Black16(P + From)) break;
+        for (; To - From >= 4; From += 4)
+            if (!Black4(P + From)) break;
+#endif
+        while (From < To && P[From] == 0) ++From;
+        return From;
+    }
+    i64 LastLit(i64 From, i64 To) const {
+#if LUMENFACE_SSE2
+        for (; To - From >= 16; To -= 16)
+            if (!Black16(P + To - 16)) break;
+        for (; To - From >= 4; To -= 4)
+            if (!Black4(P + To - 4)) break;
+#endif
+        while (To > From && P[To - 1] == 0) --To;
+        return To - 1;
+    }
+};
+
+// Pixels Step apart (one column).
+struct TStridedScan : TLitLoops<TStridedScan> {
+    const u32* P;
+    std::ptrdiff_t Step;
+    TStridedScan(const u32* First, std::ptrdiff_t Stride) : P(First), Step(Stride) {}
+    bool Lit(i64 i) const { return P[std::ptrdiff_t(i) * Step] != 0; }
+};
+
+// Rows of Width adjacent pixels, Stride apart: lit when any pixel is.
+struct TRowsScan : TLitLoops<TRowsScan> {
+    const u32* Top;
+    std::ptrdiff_t Stride;
+    i64 Width;
+    TRowsScan(const u32* First, std::ptrdiff_t RowStride, i64 W) : Top(First), Stride(RowStride), Width(W) {}
+    bool Lit(i64 i) const {
+        const u32* Row = Top + std::ptrdiff_t(i) * Stride;
+        u32 Any = 0;
+#if LUMENFACE_SSE2
+        const i64 Whole = Width - Width % 4;
+        __m128i v = _mm_setzero_si128();
+        for (i64 x = 0; x < Whole; x += 4)
+            v = _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + x)));
+        Any = u32(_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) ^ 0xFFFF);
+#else
+        const i64 Whole = 0;
+#endif
+        for (i64 x = Whole; x < Width; ++x) Any |= Row[x];
+        return Any != 0;
+    }
+};
+
+// Smallest dark run worth a cut: a cut saves the outputs of the run's middle
+// beyond 2r and costs a new start.
+inline i64 MinDarkRun(i64 r) { return 2 * r + 1; }
+
+template <typename TScan, typename TFilter>
+void ForEachLitStretch(const TScan& S, i64 N, i64 r, TFilter&& Filter) {
+    i64 Start = S.FirstLit(0, N);
+    if (Start == N) return;
+    const i64 End = S.LastLit(Start, N);  // lit, >= Start
+    const i64 MinDark = MinDarkRun(r);
+    // q: the last element known lit since Start; (q, Dark] known black. A
+    // dark run of MinDark after q ends before End, so it needs q + MinDark
+    // < End, and it holds q + MinDark: probing there skips MinDark elements
+    // at a time while the span is lit.
+    i64 q = Start, Dark = Start;
+    while (End - q > MinDark) {
+        const i64 p = q + MinDark;
+        if (S.Lit(p)) {
+            q = Dark = p;
+            continue;
+        }
+        const i64 l = S.LastLit(Dark + 1, p);
+        if (l > Dark) {
+            q = l;
+            Dark = p;
+            continue;
+        }
+        // (q, p] is black: a stretch ends r after q.
+        Filter(std::max<i64>(Start - r, 0), q + r + 1);
+        Start = q = Dark = S.FirstLit(p + 1, End + 1);
+    }
+    Filter(std::max<i64>(Start - r, 0), std::min<i64>(End + r + 1, N));
+}
+
+// ---------------------------------------------------------------------------
 // Scalar span filter: Src holds the span's original values (N of them, one
 // apart), Dst receives the outputs, DstStep apart.
 
@@ -276,14 +411,22 @@ void FilterStripFixed(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring,
 
 // Columns [0, Width) from Top, Width a multiple of four: strips of sixteen,
 // then one narrower strip for the rest.
+// Each strip filters only its stretches of rows with something lit.
+template <int Groups>
+void FilterLitStrip(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring, const TDivisorU16& Div) {
+    ForEachLitStretch(TRowsScan(Top, Stride, 4 * Groups), N, r, [&](i64 a, i64 b) {
+        FilterStripFixed<Groups>(Top + std::ptrdiff_t(a) * Stride, Stride, b - a, r, Ring, Div);
+    });
+}
+
 void FilterStrips(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Ring,
                   const TDivisorU16& Div) {
     i64 x = 0;
-    for (; x + 16 <= Width; x += 16) FilterStripFixed<4>(Top + x, Stride, N, r, Ring, Div);
+    for (; x + 16 <= Width; x += 16) FilterLitStrip<4>(Top + x, Stride, N, r, Ring, Div);
     switch ((Width - x) / 4) {
-        case 3: FilterStripFixed<3>(Top + x, Stride, N, r, Ring, Div); break;
-        case 2: FilterStripFixed<2>(Top + x, Stride, N, r, Ring, Div); break;
-        case 1: FilterStripFixed<1>(Top + x, Stride, N, r, Ring, Div); break;
+        case 3: FilterLitStrip<3>(Top + x, Stride, N, r, Ring, Div); break;
+        case 2: FilterLitStrip<2>(Top + x, Stride, N, r, Ring, Div); break;
+        case 1: FilterLitStrip<1>(Top + x, Stride, N, r, Ring, Div); break;
         default: break;
     }
 }
@@ -366,6 +509,18 @@ void FilterSpanRunning(u32* First, std::ptrdiff_t Step, i64 N, i64 r, u64* Pre,
     EmitWindowSums(Pre, First, Step, N, r, Div);
 }
 
+// The same, over the span's lit stretches only.
+void FilterLitSpanRunning(u32* First, std::ptrdiff_t Step, i64 N, i64 r, u64* Pre,
+                          const TDivisorU16& Div) {
+    auto Filter = [&](i64 a, i64 b) {
+        FilterSpanRunning(First + std::ptrdiff_t(a) * Step, Step, b - a, r, Pre, Div);
+    };
+    if (Step == 1)
+        ForEachLitStretch(TPixelScan(First), N, r, Filter);
+    else
+        ForEachLitStretch(TStridedScan(First, Step), N, r, Filter);
+}
+
 // Column spans one pixel wide, of 4 * Groups adjacent columns (at most
 // sixteen) from Base (row 0), filtered together row by row: lane j is the
 // column Base + j with its own span of rows [Top[j], Bottom[j]) (empty when
@@ -434,6 +589,41 @@ void FilterColumnLanes(u32* Base, std::ptrdiff_t Stride, const std::int32_t* Top
     }
 }
 
+// Rows of a group of lanes (as FilterColumnLanes takes them, element i the
+// row U0 + i): lit when a lane has a lit pixel inside its own span.
+struct TLaneScan : TLitLoops<TLaneScan> {
+    const u32* Base;
+    std::ptrdiff_t Stride;
+    int Groups;
+    std::int32_t U0;
+    __m128i Tops[4], Bottoms[4];
+    TLaneScan(const u32* First, std::ptrdiff_t RowStride, int G, const std::int32_t* Top,
+              const std::int32_t* Bottom, std::int32_t FirstRow)
+        : Base(First), Stride(RowStride), Groups(G), U0(FirstRow) {
+        for (int g = 0; g < Groups; ++g) {
+            Tops[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + 4 * g));
+            Bottoms[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bottom + 4 * g));
+        }
+    }
+    bool Lit(i64 i) const {
+        const std::int32_t y = std::int32_t(U0 + i);
+        const u32* Row = Base + std::ptrdiff_t(y) * Stride;
+        const __m128i Zero = _mm_setzero_si128();
+        __m128i v = Zero;
+        // A black row needs no masks.
+        for (int g = 0; g < Groups; ++g)
+            v = _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + 4 * g)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, Zero)) == 0xFFFF) return false;
+        const __m128i yv = _mm_set1_epi32(y);
+        v = Zero;
+        for (int g = 0; g < Groups; ++g) {
+            const __m128i In = _mm_andnot_si128(_mm_cmpgt_epi32(Tops[g], yv), _mm_cmpgt_epi32(Bottoms[g], yv));
+            v = _mm_or_si128(v, _mm_and_si128(In, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + 4 * g))));
+        }
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) != 0xFFFF;
+    }
+};
+
 // One pixel column of a span of rows: what a rectangle leaves over after its
 // strips of four, and all of a rectangle narrower than four.
 struct TColumnSpan {
@@ -455,7 +645,7 @@ void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& S
     const int MaxGroups = int(std::min<std::int32_t>(4, Surface.Width / 4));
     if (MaxGroups == 0) {
         for (const TColumnSpan& c : Spans)
-            FilterSpanRunning(Surface.Bits + std::ptrdiff_t(c.Top) * Stride + c.X, Stride,
+            FilterLitSpanRunning(Surface.Bits + std::ptrdiff_t(c.Top) * Stride + c.X, Stride,
                               i64(c.Bottom) - c.Top, r, Pre, Div);
         return;
     }
@@ -503,28 +693,39 @@ void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& S
             B[Taken[k].X - Base] = Taken[k].Bottom;
         }
         u32* p = Surface.Bits + Base;
-        switch (Groups) {
-            case 1: FilterColumnLanes<1>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
-            case 2: FilterColumnLanes<2>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
-            case 3: FilterColumnLanes<3>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
-            default: FilterColumnLanes<4>(p, Stride, T, B, U0, U1, r, Ring, Div); break;
-        }
+        // Only the stretches of rows where some lane has a lit pixel of its
+        // own span.
+        ForEachLitStretch(TLaneScan(p, Stride, Groups, T, B, U0), i64(U1) - U0, r, [&](i64 a, i64 b) {
+            const std::int32_t y0 = std::int32_t(U0 + a), y1 = std::int32_t(U0 + b);
+            switch (Groups) {
+                case 1: FilterColumnLanes<1>(p, Stride, T, B, y0, y1, r, Ring, Div); break;
+                case 2: FilterColumnLanes<2>(p, Stride, T, B, y0, y1, r, Ring, Div); break;
+                case 3: FilterColumnLanes<3>(p, Stride, T, B, y0, y1, r, Ring, Div); break;
+                default: FilterColumnLanes<4>(p, Stride, T, B, y0, y1, r, Ring, Div); break;
+            }
+        });
     }
 }
 
 #endif  // LUMENFACE_SSE2
 
-// Horizontal span: Buffer (N pixels) receives a copy of the originals.
+// Horizontal span, its lit stretches only: Buffer (N pixels) receives a
+// copy of the originals of each.
 void FilterRow(u32* First, u32* Buffer, i64 N, i64 r) {
-    std::memcpy(Buffer, First, std::size_t(N) * sizeof(u32));
 #if LUMENFACE_SSE2
     const TDivisorU16 Div(2 * r + 1);
-    if (Div.Valid) {
-        FilterRowU16(Buffer, First, N, r, Div);
-        return;
-    }
 #endif
-    FilterSpanAnyScalar(Buffer, First, 1, N, r);
+    ForEachLitStretch(TPixelScan(First), N, r, [&](i64 a, i64 b) {
+        u32* p = First + a;
+        std::memcpy(Buffer, p, std::size_t(b - a) * sizeof(u32));
+#if LUMENFACE_SSE2
+        if (Div.Valid) {
+            FilterRowU16(Buffer, p, b - a, r, Div);
+            return;
+        }
+#endif
+        FilterSpanAnyScalar(Buffer, p, 1, b - a, r);
+    });
 }
 
 // Vertical pass over Width adjacent columns starting at Top (N rows each).
@@ -535,15 +736,20 @@ void FilterColumns(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32
     if (Div.Valid) {
         for (i64 x = 0; x < Width; x += StripWidth) {
             const int w = int(std::min<i64>(StripWidth, Width - x));
-            FilterStripU16(Top + x, Stride, w, N, r, Buffer, Div);
+            ForEachLitStretch(TRowsScan(Top + x, Stride, w), N, r, [&](i64 a, i64 b) {
+                FilterStripU16(Top + x + std::ptrdiff_t(a) * Stride, Stride, w, b - a, r, Buffer, Div);
+            });
         }
         return;
     }
 #endif
     for (i64 x = 0; x < Width; ++x) {
-        u32* p = Top + x;
-        for (i64 i = 0; i < N; ++i) Buffer[i] = p[std::ptrdiff_t(i) * Stride];
-        FilterSpanAnyScalar(Buffer, p, Stride, N, r);
+        u32* Column = Top + x;
+        ForEachLitStretch(TStridedScan(Column, Stride), N, r, [&](i64 a, i64 b) {
+            u32* p = Column + std::ptrdiff_t(a) * Stride;
+            for (i64 i = 0; i < b - a; ++i) Buffer[i] = p[std::ptrdiff_t(i) * Stride];
+            FilterSpanAnyScalar(Buffer, p, Stride, b - a, r);
+        });
     }
 }
 
@@ -634,6 +840,7 @@ void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* Lin
 
 namespace {
 
+#if LUMENFACE_SSE2
 // Largest span length among the rectangles, clipped; Rows: spans run along
 // rows (Right - Left), else along columns of exchanged rectangles.
 i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, bool Rows) {
@@ -648,6 +855,7 @@ i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
     }
     return Longest;
 }
+#endif
 
 }  // namespace
 
@@ -673,7 +881,7 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
 #if LUMENFACE_SSE2
             if (Div.Valid) {
                 for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
-                    FilterSpanRunning(First, 1, N, r, Pre.data(), Div);
+                    FilterLitSpanRunning(First, 1, N, r, Pre.data(), Div);
                 continue;
             }
 #endif

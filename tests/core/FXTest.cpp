@@ -323,6 +323,189 @@ TEST(BlurSpans, NarrowColumnsAtTheSurfaceEdges) {
     }
 }
 
+// --------------------------------------------------------------------------
+// Blur: sparse pictures, mostly black as a face just drawn on a cleared
+// frame. Black stretches may be skipped only where no window reaches a lit
+// pixel; these pictures put lit pixels just inside and just outside each
+// other's reach, at the spans' ends, and make some lit pixels black but for
+// the top byte (they must still come out with the top byte cleared).
+
+// A lit pixel: any value, a quarter of them with no colour but a top byte.
+std::uint32_t LitPixel(std::mt19937& Rng) {
+    return Rng() % 4 == 0 ? (1 + Rng() % 255) << 24 : (Rng() | 1u);
+}
+
+// Which of N positions of a line are lit: short clusters parted by gaps of
+// 2r - 1 .. 2r + 2 black pixels (the reach of two windows), some shorter,
+// some longer; often a cluster at either end.
+std::vector<bool> SparseLine(std::int32_t N, std::int32_t r, std::mt19937& Rng) {
+    std::vector<bool> Lit(static_cast<std::size_t>(N), false);
+    if (Rng() % 10 == 0) return Lit;  // all black
+    std::int64_t Pos = Rng() % 3 == 0 ? 0 : std::int64_t(Rng() % std::uint32_t(2 * r + 3));
+    while (Pos < N) {
+        const std::int64_t Len = Rng() % 5 == 0 ? 1 + std::int64_t(Rng() % std::uint32_t(r + 1))
+                                                : 1 + std::int64_t(Rng() % 3);
+        for (std::int64_t k = Pos; k < std::min<std::int64_t>(Pos + Len, N); ++k) Lit[std::size_t(k)] = true;
+        std::int64_t Gap;
+        switch (Rng() % 6) {
+            case 0: Gap = 2 * std::int64_t(r) - 1; break;
+            case 1: Gap = 2 * std::int64_t(r); break;
+            case 2: Gap = 2 * std::int64_t(r) + 1; break;
+            case 3: Gap = 2 * std::int64_t(r) + 2; break;
+            case 4: Gap = std::int64_t(Rng() % std::uint32_t(2 * r + 1)); break;
+            default: Gap = 2 * std::int64_t(r) + 3 + std::int64_t(Rng() % std::uint32_t(2 * r + 8)); break;
+        }
+        Pos += Len + std::max<std::int64_t>(Gap, 0);
+    }
+    if (Rng() % 3 == 0) Lit[std::size_t(N - 1)] = true;
+    return Lit;
+}
+
+// Rectangles over [0, Lines) x [0, Length), banded along Lines: bands of
+// the given widths, each with one span (full length, or a random part).
+std::vector<TRect> SparseBands(std::int32_t Lines, std::int32_t Length, std::mt19937& Rng,
+                               bool Exchanged) {
+    static const std::int32_t Widths[] = {1, 2, 3, 4, 5, 7, 8, 13, 16, 17, 21, 33};
+    std::vector<TRect> v;
+    for (std::int32_t l = 0; l < Lines;) {
+        const std::int32_t e = std::min(Lines, l + Widths[Rng() % 12]);
+        std::int32_t a = 0, b = Length;
+        if (Rng() % 2) {
+            a = std::int32_t(Rng() % std::uint32_t(Length));
+            b = a + 1 + std::int32_t(Rng() % std::uint32_t(Length - a));
+        }
+        // Exchanged: Left..Right are the span (rows), Top..Bottom the band.
+        v.push_back(Exchanged ? TRect{a, l, b, e} : TRect{a, l, b, e});
+        l = e + std::int32_t(Rng() % 2);
+    }
+    return v;
+}
+
+TEST(BlurSpans, SparsePicturesMatchTheReference) {
+    std::mt19937 Rng(2024);
+    auto SmallRadius = [&]() { return 1 + std::int32_t(Rng() % 40); };
+    auto AnyRadius = [&](int Trial) -> std::int32_t {
+        if (Trial % 50 == 0) return 2050 + std::int32_t(Rng() % 4);  // both sides of the 32-bit reciprocal's limit
+        if (Trial % 10 == 5) return 300 + std::int32_t(Rng() % 500);
+        switch (Rng() % 4) {
+            case 0: return 1 + std::int32_t(Rng() % 3);
+            case 1: return 1 + std::int32_t(Rng() % 40);
+            case 2: return 126 + std::int32_t(Rng() % 6);  // both sides of the 16-bit lanes' limit
+            default: return 1 + std::int32_t(Rng() % 300);
+        }
+    };
+    for (int Trial = 0; Trial < 600; ++Trial) {
+        // One direction carries the radius under test, its lines long enough
+        // for a few of its gaps, as many of them as the reference's window
+        // by window sums allow; the other direction a small radius.
+        const bool RowsLong = Trial % 2 == 0;
+        const std::int32_t rr = RowsLong ? AnyRadius(Trial) : SmallRadius();
+        const std::int32_t rc = RowsLong ? SmallRadius() : AnyRadius(Trial);
+        const std::int32_t rl = RowsLong ? rr : rc;
+        const std::int32_t Length = 1 + std::int32_t(Rng() % std::uint32_t(5 * rl + 40));
+        const std::int64_t Budget = 1000000;
+        const std::int32_t Lines = std::int32_t(std::clamp<std::int64_t>(
+            Budget / (std::int64_t(Length) * (2 * rl + 1)), 1, 1 + std::int64_t(Rng() % 60)));
+        const std::int32_t W = RowsLong ? Length : Lines, H = RowsLong ? Lines : Length;
+        // Lit where both the column's and the row's line pattern are: a row
+        // pass then leaves black rows black, so the column pass meets the
+        // row pattern's gaps exactly.
+        const std::vector<bool> Across = SparseLine(W, rr, Rng), Down = SparseLine(H, rc, Rng);
+        TGuardedSurface S(W, H, 2);
+        for (std::int32_t y = 0; y < H; ++y)
+            for (std::int32_t x = 0; x < W; ++x)
+                S.At(x, y) = Across[std::size_t(x)] && Down[std::size_t(y)] ? LitPixel(Rng) : 0u;
+        const auto RowRects = SparseBands(H, W, Rng, false);
+        auto ColRects = SparseBands(W, H, Rng, true);
+        std::sort(ColRects.begin(), ColRects.end(), [](const TRect& a, const TRect& b) {
+            return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+        });
+        const int Passes = int(Rng() % 3);  // both, rows only, columns only
+        const std::int32_t RowCount = Passes == 2 ? 0 : std::int32_t(RowRects.size());
+        const std::int32_t ColCount = Passes == 1 ? 0 : std::int32_t(ColRects.size());
+        TGuardedSurface R = S;
+        BlurSpans(S.Surface(), RowRects.data(), RowCount, rr, ColRects.data(), ColCount, rc);
+        reference::BlurSpans(R.Surface(), RowRects.data(), RowCount, rr, ColRects.data(), ColCount, rc);
+        ASSERT_TRUE(S.GuardIntact()) << Trial;
+        ASSERT_EQ(S.Pixels(), R.Pixels()) << "trial " << Trial << " " << W << " x " << H << " r " << rr
+                                          << "/" << rc << " passes " << Passes;
+    }
+}
+
+// Two lit pixels with exactly 2r - 1 .. 2r + 2 black ones between them, and
+// lit pixels on the span's first and last positions, through every path: a
+// row, one column alone, columns in strips of sixteen and of four plus the
+// lanes of the columns left over, for radii of each division.
+TEST(BlurSpans, LitPixelsJustWithinAndBeyondReachMatchTheReference) {
+    for (std::int32_t r : {1, 2, 5, 16, 129, 300}) {
+        for (std::int32_t Gap = 2 * r - 1; Gap <= 2 * r + 2; ++Gap) {
+            for (int Ends = 0; Ends < 4; ++Ends) {
+                // Margin black pixels before the pair, and after it unless
+                // the span ends lit (Ends bits: first, last position lit).
+                const std::int32_t Margin = r + 4, N = 2 * Margin + Gap + 2;
+                std::vector<std::uint32_t> Line(static_cast<std::size_t>(N), 0);
+                Line[std::size_t(Margin)] = 0x00FF40C0u;
+                Line[std::size_t(Margin + Gap + 1)] = 0xEE000000u;  // lit by its top byte alone
+                if (Ends & 1) Line[0] = 0x12345678u;
+                if (Ends & 2) Line[std::size_t(N - 1)] = 0x00C0FFEEu;
+                const std::int32_t Width = 2;
+                TGuardedSurface Row(N, Width, 2);
+                for (std::int32_t y = 0; y < Width; ++y)
+                    for (std::int32_t x = 0; x < N; ++x) Row.At(x, y) = Line[std::size_t(x)];
+                // Columns: sixteen and four in strips, three left to lanes
+                // (four and one for the widest radius), and a lone column on
+                // a surface narrower than four.
+                const std::int32_t ColWidth = r < 200 ? 23 : 5;
+                TGuardedSurface Col(ColWidth, N, 2), Lone(1, N, 2);
+                for (std::int32_t y = 0; y < N; ++y) {
+                    for (std::int32_t x = 0; x < ColWidth; ++x) Col.At(x, y) = Line[std::size_t(y)];
+                    Lone.At(0, y) = Line[std::size_t(y)];
+                }
+                const TRect RowRect{0, 0, N, Width}, ColRect{0, 0, N, ColWidth}, LoneRect{0, 0, N, 1};
+                TGuardedSurface RowWant = Row, ColWant = Col, LoneWant = Lone;
+                BlurSpans(Row.Surface(), &RowRect, 1, r, nullptr, 0, 0);
+                reference::BlurSpans(RowWant.Surface(), &RowRect, 1, r, nullptr, 0, 0);
+                BlurSpans(Col.Surface(), nullptr, 0, 0, &ColRect, 1, r);
+                reference::BlurSpans(ColWant.Surface(), nullptr, 0, 0, &ColRect, 1, r);
+                BlurSpans(Lone.Surface(), nullptr, 0, 0, &LoneRect, 1, r);
+                reference::BlurSpans(LoneWant.Surface(), nullptr, 0, 0, &LoneRect, 1, r);
+                const auto Where = [&] { return ::testing::Message() << "r " << r << " gap " << Gap << " ends " << Ends; };
+                ASSERT_EQ(Row.Pixels(), RowWant.Pixels()) << "row, " << Where();
+                ASSERT_EQ(Col.Pixels(), ColWant.Pixels()) << "columns, " << Where();
+                ASSERT_EQ(Lone.Pixels(), LoneWant.Pixels()) << "lone column, " << Where();
+                ASSERT_TRUE(Row.GuardIntact() && Col.GuardIntact() && Lone.GuardIntact()) << Where();
+                // The top-byte pixel lies within reach of the other, so it
+                // takes its share of colour; its own top byte is gone.
+                ASSERT_EQ(Row.At(Margin + Gap + 1, 0) >> 24, 0u) << Where();
+            }
+        }
+    }
+}
+
+// The box filter's per-call entry points skip black stretches too.
+TEST(BoxBlur, SparseSpansMatchTheReference) {
+    std::mt19937 Rng(31);
+    for (int Trial = 0; Trial < 300; ++Trial) {
+        const std::int32_t r = Trial % 3 == 0 ? 1 + std::int32_t(Rng() % 300) : 1 + std::int32_t(Rng() % 20);
+        const std::int32_t N = 1 + std::int32_t(Rng() % std::uint32_t(8 * r + 30));
+        const std::vector<bool> Lit = SparseLine(N, r, Rng);
+        std::vector<std::uint32_t> Span(static_cast<std::size_t>(N));
+        for (std::int32_t k = 0; k < N; ++k) Span[std::size_t(k)] = Lit[std::size_t(k)] ? LitPixel(Rng) : 0u;
+        std::vector<std::uint32_t> Row = Span, Want = Span, Buffer(Span.size());
+        BoxBlurRow(Row.data(), Buffer.data(), N, r);
+        reference::BoxFilterSpan(Want.data(), 1, N, r);
+        ASSERT_EQ(Row, Want) << "row, trial " << Trial;
+        // The same span as a column, every third pixel of a wider buffer.
+        std::vector<std::uint32_t> Wide(Span.size() * 3, 0xA5A5A5A5u);
+        for (std::int32_t k = 0; k < N; ++k) Wide[std::size_t(k) * 3] = Span[std::size_t(k)];
+        BoxBlurColumn(Wide.data(), 3, Buffer.data(), N, r);
+        for (std::int32_t k = 0; k < N; ++k) {
+            ASSERT_EQ(Wide[std::size_t(k) * 3], Want[std::size_t(k)]) << "column, trial " << Trial << " at " << k;
+            ASSERT_EQ(Wide[std::size_t(k) * 3 + 1], 0xA5A5A5A5u);
+        }
+    }
+}
+
 TEST(BlurSpans, RectanglesReachingOutsideAreClippedToTheSurface) {
     TGuardedSurface S(12, 10), R(12, 10);
     const TRect Rows{-5, -3, 40, 4}, Cols{6, -9, 30, 50};
