@@ -461,6 +461,109 @@ public:
         return Rows;
     }
 
+    // Rows y .. of a stretch with exactly two active edges (a convex
+    // outline's usual case), written straight into the surface while no
+    // edge enters or leaves (at most MaxRows rows) and the two stay apart:
+    // the left edge's x range on a row lies strictly left of the right
+    // edge's, so every subrow has one span. A pixel column i then holds
+    // CR(i) - CL(i) cells, CE(i) = sum over the subrows of clamp(x - i * F,
+    // 0, F) for edge E (F * F left of the edge's columns, 0 right of them),
+    // so between the columns that crossings fall in the coverage is
+    // constant and written as a run. Returns the number of rows done; 0
+    // when the first is not apart or both edges are vertical (FullRow does
+    // those rows at once); the edges are then untouched.
+    i64 PairRows(std::vector<TEdge>& Active, i64 y, i64 MaxRows) {
+        TEdge* L = &Active[0];
+        TEdge* R = &Active[1];
+        if (R->X < L->X) std::swap(L, R);
+        if (((L->Step | L->Rem) == 0 && (R->Step | R->Rem) == 0) || MaxRows <= 0) return 0;
+        const std::size_t Fs = std::size_t(F);
+        const i64 WLo = -Base, WHi = i64(Surface.Width) - Base;  // surface, relative
+        const i64 FF = F * F;
+        i64 CL[MaxFastFactor], RL[MaxFastFactor], CR[MaxFastFactor], RR[MaxFastFactor];
+        i64 Rows = 0;
+        for (; Rows < MaxRows; ++Rows) {
+            i64 fr;
+            const i64 la = L->X, lb = F > 1 ? Ahead(*L, L->Step1, L->Quot1, L->Rem1, fr) : la;
+            const i64 ra = R->X, rb = F > 1 ? Ahead(*R, R->Step1, R->Quot1, R->Rem1, fr) : ra;
+            if (std::max(la, lb) >= std::min(ra, rb)) break;
+            std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y + Rows) * Surface.Stride;
+            i64 cla, clb, cra, crb, r;
+            Column(la, cla, r);
+            Column(lb, clb, r);
+            Column(ra, cra, r);
+            Column(rb, crb, r);
+            if (cla == clb && cra == crb) {
+                // Each edge within one column on the whole row: its cells
+                // there are the sum of its clamped, relative crossings
+                // less i * F * F.
+                i64 SL = 0, SR = 0;
+                for (std::size_t s = 0; s < Fs; ++s) {
+                    SL += std::clamp(L->X, Lo, Hi);
+                    SR += std::clamp(R->X, Lo, Hi);
+                    Advance(*L);
+                    Advance(*R);
+                }
+                const i64 CellsL = SL - F * Origin - cla * FF, CellsR = SR - F * Origin - cra * FF;
+                if (cla == cra) {
+                    if (cla >= WLo && cla < WHi) Put(Row, cla, CellsR - CellsL);
+                    continue;
+                }
+                if (cla >= WLo && cla < WHi) Put(Row, cla, FF - CellsL);
+                Run(Row, std::max(cla + 1, WLo), std::min(cra, WHi), TCount(FF));
+                if (cra >= WLo && cra < WHi) Put(Row, cra, CellsR);
+                continue;
+            }
+            // Each edge's crossings split into column and remainder, in
+            // increasing x (an edge's x is monotone).
+            const bool LDown = la > lb, RDown = ra > rb;
+            for (std::size_t s = 0; s < Fs; ++s) {
+                const std::size_t sl = LDown ? Fs - 1 - s : s, sr = RDown ? Fs - 1 - s : s;
+                Column(L->X, CL[sl], RL[sl]);
+                Column(R->X, CR[sr], RR[sr]);
+                Advance(*L);
+                Advance(*R);
+            }
+            // Touched columns: the left edge's first to the right edge's
+            // last. Column i takes the crossings in it (their remainders)
+            // and beyond it (F each) from both edges; pl and pr then point
+            // past them, and up to the next crossing's column the count is
+            // F * (pl - pr).
+            std::size_t pl = 0, pr = 0;
+            const i64 End = std::min(std::max(cra, crb) + 1, WHi);
+            i64 i = std::max(std::min(cla, clb), WLo);
+            while (pl < Fs && CL[pl] < i) ++pl;
+            while (pr < Fs && CR[pr] < i) ++pr;
+            while (i < End) {
+                i64 c = 0;
+                for (; pl < Fs && CL[pl] == i; ++pl) c -= RL[pl];
+                for (; pr < Fs && CR[pr] == i; ++pr) c += RR[pr];
+                c += F * (i64(pl) - i64(pr));
+                Put(Row, i, c);
+                ++i;
+                i64 Next = End;
+                if (pl < Fs) Next = std::min(Next, CL[pl]);
+                if (pr < Fs) Next = std::min(Next, CR[pr]);
+                if (Next > i) {
+                    Run(Row, i, Next, TCount(F * (i64(pl) - i64(pr))));
+                    i = Next;
+                }
+            }
+        }
+        return Rows;
+    }
+
+    // Pixel i of a row (relative column) blended with c cells.
+    void Put(std::uint32_t* Row, i64 i, i64 c) const {
+        std::uint32_t& q = Row[Base + i];
+        if (c == F * F)
+            q = Pixel;
+        else if (c == 0)
+            q &= 0x00FFFFFFu;
+        else
+            q = BlendPixel(Math, q, Pixel, TCount(c));
+    }
+
 private:
     // Clamped, relative x of a crossing, split into column and remainder.
     void Column(i64 x, i64& c, i64& r) const {
@@ -711,7 +814,9 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
         }
         if constexpr (TRow::RowPath) {
             if (Phase == 0 && NextEvent >= j + Factor && !Active.empty()) {
-                const i64 Rows = Row.FullRow(Active, y, std::min(NextEvent, HF) - j);
+                const i64 Limit = std::min(NextEvent, HF) - j;
+                i64 Rows = Active.size() == 2 ? Row.PairRows(Active, y, Limit / Factor) : 0;
+                if (Rows == 0) Rows = Row.FullRow(Active, y, Limit);
                 j += Rows * Factor;
                 y += Rows;
                 continue;
