@@ -461,6 +461,187 @@ public:
         return Rows;
     }
 
+    // Rows y .. of a stretch with exactly two active edges (a convex
+    // outline's usual case), written straight into the surface while no
+    // edge enters or leaves (at most MaxRows rows) and the two stay apart:
+    // the left edge's x range on a row lies strictly left of the right
+    // edge's, so every subrow has one span. A pixel column i then holds
+    // CR(i) - CL(i) cells, CE(i) = sum over the subrows of clamp(x - i * F,
+    // 0, F) for edge E (F * F left of the edge's columns, 0 right of them),
+    // so between the columns that crossings fall in the coverage is
+    // constant and written as a run. Returns the number of rows done; 0
+    // when the first is not apart or both edges are vertical (FullRow does
+    // those rows at once); the edges are then untouched.
+    i64 PairRows(std::vector<TEdge>& Active, i64 y, i64 MaxRows) {
+        TEdge* PL = &Active[0];
+        TEdge* PR = &Active[1];
+        if (PR->X < PL->X) std::swap(PL, PR);
+        if (((PL->Step | PL->Rem) == 0 && (PR->Step | PR->Rem) == 0) || MaxRows <= 0) return 0;
+        // Locals, so that the pixel stores cannot be taken to change them.
+        TEdge L = *PL, R = *PR;
+        const std::size_t Fs = std::size_t(F);
+        const i64 Fl = F, FF = F * F, XLo = Lo, XHi = Hi, Org = Origin, B = Base;
+        const i64 WLo = -Base, WHi = i64(Surface.Width) - Base;  // surface, relative
+        const TMath M = Math;
+        auto Col = [&](i64 x, i64& c, i64& r) {
+            x = std::clamp(x, XLo, XHi) - Org;
+            c = M.Div(x);
+            r = x - c * Fl;
+        };
+        i64 CL[MaxFastFactor], RL[MaxFastFactor], CR[MaxFastFactor], RR[MaxFastFactor];
+        i64 Rows = 0;
+        for (; Rows < MaxRows; ++Rows) {
+            i64 fr;
+            const i64 la = L.X, lb = Fl > 1 ? Ahead(L, L.Step1, L.Quot1, L.Rem1, fr) : la;
+            const i64 ra = R.X, rb = Fl > 1 ? Ahead(R, R.Step1, R.Quot1, R.Rem1, fr) : ra;
+            if (std::max(la, lb) >= std::min(ra, rb)) break;
+            std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y + Rows) * Surface.Stride;
+            i64 cla, clb, cra, crb, r;
+            Col(la, cla, r);
+            Col(lb, clb, r);
+            Col(ra, cra, r);
+            Col(rb, crb, r);
+            if (cla == clb && cra == crb) {
+                // Each edge within one column on the whole row: its cells
+                // there are the sum of its clamped, relative crossings
+                // less i * F * F.
+                i64 SL = 0, SR = 0;
+                for (std::size_t s = 0; s < Fs; ++s) {
+                    SL += std::clamp(L.X, XLo, XHi);
+                    SR += std::clamp(R.X, XLo, XHi);
+                    Advance(L);
+                    Advance(R);
+                }
+                const i64 CellsL = SL - Fl * Org - cla * FF, CellsR = SR - Fl * Org - cra * FF;
+                const bool InL = cla >= WLo && cla < WHi, InR = cra >= WLo && cra < WHi;
+                if (cla == cra) {
+                    if (InL) Put(Row[B + cla], CellsR - CellsL);
+                    continue;
+                }
+                if (InL && InR) {
+                    Put2(Row[B + cla], FF - CellsL, Row[B + cra], CellsR);
+                } else {
+                    if (InL) Put(Row[B + cla], FF - CellsL);
+                    if (InR) Put(Row[B + cra], CellsR);
+                }
+                Fill(Row, B + std::max(cla + 1, WLo), B + std::min(cra, WHi));
+                continue;
+            }
+            // Each edge's crossings split into column and remainder, in
+            // increasing x (an edge's x is monotone).
+            const bool LDown = la > lb, RDown = ra > rb;
+            for (std::size_t s = 0; s < Fs; ++s) {
+                const std::size_t sl = LDown ? Fs - 1 - s : s, sr = RDown ? Fs - 1 - s : s;
+                Col(L.X, CL[sl], RL[sl]);
+                Col(R.X, CR[sr], RR[sr]);
+                Advance(L);
+                Advance(R);
+            }
+            // Touched columns: the left edge's first to the right edge's
+            // last. Column i takes the crossings in it (their remainders)
+            // and beyond it (F each) from both edges; pl and pr then point
+            // past them, and up to the next crossing's column the count is
+            // F * (pl - pr).
+            std::size_t pl = 0, pr = 0;
+            const i64 End = std::min(std::max(cra, crb) + 1, WHi);
+            i64 i = std::max(std::min(cla, clb), WLo);
+            while (pl < Fs && CL[pl] < i) ++pl;
+            while (pr < Fs && CR[pr] < i) ++pr;
+            while (i < End) {
+                i64 c = 0;
+                for (; pl < Fs && CL[pl] == i; ++pl) c -= RL[pl];
+                for (; pr < Fs && CR[pr] == i; ++pr) c += RR[pr];
+                c += Fl * (i64(pl) - i64(pr));
+                Put(Row[B + i], c);
+                ++i;
+                i64 Next = End;
+                if (pl < Fs) Next = std::min(Next, CL[pl]);
+                if (pr < Fs) Next = std::min(Next, CR[pr]);
+                if (Next > i) {
+                    Run(Row, i, Next, TCount(Fl * (i64(pl) - i64(pr))));
+                    i = Next;
+                }
+            }
+        }
+        *PL = L;
+        *PR = R;
+        return Rows;
+    }
+
+    // A pixel blended with c cells; a full one takes the colour, an empty
+    // one keeps its colour and loses its top byte, as the blend leaves it.
+    void Put(std::uint32_t& q, i64 c) const {
+        if (c == F * F)
+            q = Pixel;
+        else if (c == 0)
+            q &= 0x00FFFFFFu;
+        else
+            q = BlendOne(q, TCount(c));
+    }
+
+    // Two pixels with their counts, blended together when both are partial.
+    void Put2(std::uint32_t& q0, i64 c0, std::uint32_t& q1, i64 c1) const {
+#if LUMENFACE_SSE2
+        if constexpr (sizeof(TCount) == 4) {
+            const i64 FF = F * F;
+            if (Simd && c0 > 0 && c0 < FF && c1 > 0 && c1 < FF) {
+                const __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q0)), _mm_cvtsi32_si128(int(q1)));
+                const __m128i r = BlendLanes(_mm_unpacklo_epi8(v, _mm_setzero_si128()), c0, c1);
+                const __m128i p = _mm_packus_epi16(r, r);
+                q0 = u32(_mm_cvtsi128_si32(p));
+                q1 = u32(_mm_cvtsi128_si32(_mm_srli_si128(p, 4)));
+                return;
+            }
+        }
+#endif
+        Put(q0, c0);
+        Put(q1, c1);
+    }
+
+    u32 BlendOne(u32 q, TCount c) const {
+#if LUMENFACE_SSE2
+        if constexpr (sizeof(TCount) == 4) {
+            if (Simd) {
+                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128());
+                const __m128i r = BlendLanes(a, c, c);
+                return u32(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+            }
+        }
+#endif
+        return BlendPixel(Math, q, Pixel, c);
+    }
+
+    // Pixels [From, To) of a row full.
+    void Fill(std::uint32_t* Row, i64 From, i64 To) const {
+        if (From >= To) return;
+        std::uint32_t* p = Row + From;
+        const std::size_t n = std::size_t(To - From);
+        std::size_t i = 0;
+#if LUMENFACE_SSE2
+        const __m128i v = _mm_set1_epi32(int(Pixel));
+        for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+        for (; i < n; ++i) p[i] = Pixel;
+    }
+
+#if LUMENFACE_SSE2
+    // Two pixels' channels in 16-bit lanes blended with counts c0 and c1
+    // (the vector blend: exact while Simd): |b - a| * c in 16 bits, its
+    // quotient by M, the sign of b - a put back, added to a; the top lane
+    // is dropped so the top byte is written 0.
+    __m128i BlendLanes(__m128i a, TCount c0, TCount c1) const {
+        const __m128i Keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i c = _mm_unpacklo_epi64(_mm_set1_epi16(std::int16_t(c0)), _mm_set1_epi16(std::int16_t(c1)));
+        const __m128i diff = _mm_sub_epi16(ColorLanes, a);
+        const __m128i neg = _mm_srai_epi16(diff, 15);
+        const __m128i mag = _mm_sub_epi16(_mm_xor_si128(diff, neg), neg);
+        __m128i q = _mm_mulhi_epu16(_mm_mullo_epi16(mag, c), Mult);
+        q = _mm_srl_epi16(q, Shift);
+        q = _mm_sub_epi16(_mm_xor_si128(q, neg), neg);
+        return _mm_and_si128(_mm_add_epi16(a, q), Keep);
+    }
+#endif
+
 private:
     // Clamped, relative x of a crossing, split into column and remainder.
     void Column(i64 x, i64& c, i64& r) const {
@@ -711,7 +892,9 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
         }
         if constexpr (TRow::RowPath) {
             if (Phase == 0 && NextEvent >= j + Factor && !Active.empty()) {
-                const i64 Rows = Row.FullRow(Active, y, std::min(NextEvent, HF) - j);
+                const i64 Limit = std::min(NextEvent, HF) - j;
+                i64 Rows = Active.size() == 2 ? Row.PairRows(Active, y, Limit / Factor) : 0;
+                if (Rows == 0) Rows = Row.FullRow(Active, y, Limit);
                 j += Rows * Factor;
                 y += Rows;
                 continue;
