@@ -92,8 +92,8 @@ i64 FloorDiv(i64 a, i64 b) {
 // Leftward (DX < 0): Err stays in (-DY, 0] ("while Err <= -DY"); with
 // Frac = -Err, X = X0 - floor(k*|DX|/DY), and Rem = |DX| mod DY.
 // All products are below 2^64: k < DY <= 2^32 - 1 and |DX| <= 2^32 - 1.
-TEdge MakeEdge(const TPoint& U, const TPoint& L, i64 k) {
-    TEdge E{};
+// Sets the stepping fields of E in place; the whole-row fields are left.
+void MakeEdge(TEdge& E, const TPoint& U, const TPoint& L, i64 k) {
     E.YTop = U.Y;
     E.YBottom = L.Y;
     E.DY = i64(L.Y) - i64(U.Y);
@@ -126,7 +126,6 @@ TEdge MakeEdge(const TPoint& U, const TPoint& L, i64 k) {
         E.Frac = 0;
         E.Carry = 0;
     }
-    return E;
 }
 
 inline void Advance(TEdge& E) {
@@ -726,7 +725,19 @@ private:
                     const __m128i w = _mm_unpacklo_epi16(v, v);
                     return _mm_unpacklo_epi32(w, w);
                 };
+                const TCount FF = TCount(F * F);
+                const __m128i Full = _mm_set1_epi32(int(Pixel)), Low = _mm_set1_epi32(0x00FFFFFF);
                 for (; i + 4 <= n; i += 4) {
+                    if (c == FF || c == 0) {
+                        // Four pixels of a full or empty stretch: stored or
+                        // only their top bytes cleared, as the blend does.
+                        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, Zero)) == 0xFFFF) {
+                            __m128i* q = reinterpret_cast<__m128i*>(p + i);
+                            _mm_storeu_si128(q, c == 0 ? _mm_and_si128(_mm_loadu_si128(q), Low) : Full);
+                            continue;
+                        }
+                    }
                     const TCount c0 = c + d[i], c1 = c0 + d[i + 1];
                     const TCount c2 = c1 + d[i + 2], c3 = c2 + d[i + 3];
                     c = c3;
@@ -903,7 +914,7 @@ void Scan(const TPixelSurface& Surface, TVec<TEdge>& Edges, COLORREF Color, i64 
                     // Hidden until now: X and Rem still hold the ends' x.
                     const TPoint U{std::int32_t(E.X), std::int32_t(E.YTop)};
                     const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
-                    E = MakeEdge(U, L, j - E.YTop);
+                    MakeEdge(E, U, L, j - E.YTop);
                 }
                 if constexpr (TRow::RowPath) Row.Enter(E, Next - 1);
                 Active.push_back(E);
@@ -977,24 +988,31 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
         if (P.Y == Q.Y) continue;
         const TPoint& U = P.Y < Q.Y ? P : Q;
         const TPoint& L = P.Y < Q.Y ? Q : P;
+        TEdge& E = Edges.emplace_back();
         if (U.Y >= 0) {
-            Edges.push_back(MakeEdge(U, L, 0));
+            MakeEdge(E, U, L, 0);
         } else {
-            TEdge E{};
             E.YTop = U.Y;
             E.YBottom = L.Y;
             E.X = U.X;
             E.Rem = L.X;
-            Edges.push_back(E);
         }
     }
     if (Edges.empty()) return;
     // By YTop; the order among equal keys does not matter. Few edges: by
     // insertion, without the merge sort's buffer.
     if (Edges.size() <= 32) {
-        for (std::size_t k = 1; k < Edges.size(); ++k)
-            for (std::size_t q = k; q > 0 && Edges[q].YTop < Edges[q - 1].YTop; --q)
-                std::swap(Edges[q], Edges[q - 1]);
+        for (std::size_t k = 1; k < Edges.size(); ++k) {
+            if (Edges[k].YTop < Edges[k - 1].YTop) {
+                const TEdge E = Edges[k];
+                std::size_t q = k;
+                do {
+                    Edges[q] = Edges[q - 1];
+                    --q;
+                } while (q > 0 && E.YTop < Edges[q - 1].YTop);
+                Edges[q] = E;
+            }
+        }
     } else {
         std::sort(Edges.begin(), Edges.end(),
                   [](const TEdge& a, const TEdge& b) { return a.YTop < b.YTop; });
