@@ -13,7 +13,9 @@
 //  - 64-bit sums with a hardware division, for any radius.
 // Each span reads only the values it had before the filter: a row is copied
 // to the line buffer first, a column strip keeps the last r + 1 original rows
-// in a ring.
+// in a ring. Every path filters only the stretches of a span that reach a
+// pixel that is not black (ForEachLitStretch): a face drawn on a cleared
+// frame leaves most of the blurred area black, and black stays black.
 #include "FX.h"
 
 #include <algorithm>

@@ -23,8 +23,10 @@
 #include "fill.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory_resource>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -38,11 +40,19 @@ using i64 = std::int64_t;
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 
+// The working arrays of one fill come from a block on the stack (see
+// FillPolygon) and only spill to the heap for large polygons.
+template <typename T>
+using TVec = std::pmr::vector<T>;
+
 // Factor up to this keeps the blend's product (255 * Factor^2 per channel)
 // and the reciprocal multiplies exact in 32 bits; larger factors take the
 // 64-bit path.
 constexpr i64 MaxFastFactor = 64;
 constexpr u64 Two32 = u64(1) << 32;
+
+// How many rows ahead the two-edge rows prefetch the pixels they blend.
+constexpr i64 PrefetchRows = 8;
 
 // One non-horizontal edge, stepped in the form
 //   X += Step; Frac += Rem; if (Frac >= DY) { Frac -= DY; X += Carry; }
@@ -82,8 +92,8 @@ i64 FloorDiv(i64 a, i64 b) {
 // Leftward (DX < 0): Err stays in (-DY, 0] ("while Err <= -DY"); with
 // Frac = -Err, X = X0 - floor(k*|DX|/DY), and Rem = |DX| mod DY.
 // All products are below 2^64: k < DY <= 2^32 - 1 and |DX| <= 2^32 - 1.
-TEdge MakeEdge(const TPoint& U, const TPoint& L, i64 k) {
-    TEdge E{};
+// Sets the stepping fields of E in place; the whole-row fields are left.
+void MakeEdge(TEdge& E, const TPoint& U, const TPoint& L, i64 k) {
     E.YTop = U.Y;
     E.YBottom = L.Y;
     E.DY = i64(L.Y) - i64(U.Y);
@@ -116,7 +126,6 @@ TEdge MakeEdge(const TPoint& U, const TPoint& L, i64 k) {
         E.Frac = 0;
         E.Carry = 0;
     }
-    return E;
 }
 
 inline void Advance(TEdge& E) {
@@ -201,7 +210,7 @@ inline u32 BlendPixel(const TMath& Math, u32 v, u32 Pixel, TCount c) {
 }
 
 // Insertion sort by X: the order rarely changes between subrows.
-inline void SortByX(std::vector<TEdge>& Active) {
+inline void SortByX(TVec<TEdge>& Active) {
     for (std::size_t k = 1; k < Active.size(); ++k) {
         if (Active[k].X < Active[k - 1].X) {
             TEdge E = Active[k];
@@ -223,8 +232,8 @@ public:
     static constexpr bool RowPath = std::is_same_v<TMath, TFastMath>;
 
     TScan(const TPixelSurface& S, COLORREF Color, i64 Factor, i64 XMin, i64 XMax,
-          std::size_t EdgeCount)
-        : Surface(S), Math(Factor), F(Factor), Pixel(PixelFromColor(Color)) {
+          std::size_t EdgeCount, std::pmr::memory_resource* Pool)
+        : Surface(S), Math(Factor), F(Factor), Pixel(PixelFromColor(Color)), Delta(Pool), Arena(Pool) {
         // Crossings are clamped to [-1, Width * F] and further to the
         // polygon's own x range; columns are stored relative to Base.
         const i64 WF = i64(S.Width) * Factor;
@@ -351,7 +360,7 @@ public:
     // (Limit subrows from the row's start, at least F) are all alike: one
     // coverage row is worked out and blended into each. Returns the number
     // of pixel rows done.
-    i64 FullRow(std::vector<TEdge>& Active, i64 y, i64 Limit) {
+    i64 FullRow(TVec<TEdge>& Active, i64 y, i64 Limit) {
         SortByX(Active);
         const std::size_t na = Active.size();
         const std::size_t np = na & ~std::size_t(1);  // edges that bound spans
@@ -472,7 +481,7 @@ public:
     // constant and written as a run. Returns the number of rows done; 0
     // when the first is not apart or both edges are vertical (FullRow does
     // those rows at once); the edges are then untouched.
-    i64 PairRows(std::vector<TEdge>& Active, i64 y, i64 MaxRows) {
+    i64 PairRows(TVec<TEdge>& Active, i64 y, i64 MaxRows) {
         TEdge* PL = &Active[0];
         TEdge* PR = &Active[1];
         if (PR->X < PL->X) std::swap(PL, PR);
@@ -501,30 +510,49 @@ public:
             Col(lb, clb, r);
             Col(ra, cra, r);
             Col(rb, crb, r);
-            if (cla == clb && cra == crb) {
-                // Each edge within one column on the whole row: its cells
-                // there are the sum of its clamped, relative crossings
-                // less i * F * F.
-                i64 SL = 0, SR = 0;
+            const i64 aL = std::min(cla, clb), bL = std::max(cla, clb);
+            const i64 aR = std::min(cra, crb), bR = std::max(cra, crb);
+#if LUMENFACE_SSE2
+            // The partial pixels are read: ask for those of a row ahead now
+            // (one line at each end is close enough) so that the rows do
+            // not wait on memory one after the other.
+            if (Rows + PrefetchRows < MaxRows) {
+                const std::uint32_t* Ahead = Row + std::ptrdiff_t(PrefetchRows) * Surface.Stride + B;
+                _mm_prefetch(reinterpret_cast<const char*>(Ahead + std::clamp(aL, WLo, WHi - 1)), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(Ahead + std::clamp(bR, WLo, WHi - 1)), _MM_HINT_T0);
+            }
+#endif
+            if (bL - aL <= 1 && bR - aR <= 1) {
+                // Each edge within two columns a, a + 1 on the whole row:
+                // with t its clamped crossing less a * F, column a holds
+                // the sum of min(t, F) and column a + 1 that of
+                // max(t - F, 0).
+                i64 AL = 0, AL1 = 0, AR = 0, AR1 = 0;
+                const i64 OL = Org + aL * Fl, OR = Org + aR * Fl;
                 for (std::size_t s = 0; s < Fs; ++s) {
-                    SL += std::clamp(L.X, XLo, XHi);
-                    SR += std::clamp(R.X, XLo, XHi);
+                    const i64 tl = std::clamp(L.X, XLo, XHi) - OL;
+                    const i64 tr = std::clamp(R.X, XLo, XHi) - OR;
+                    AL += std::min(tl, Fl);
+                    AL1 += std::max<i64>(tl - Fl, 0);
+                    AR += std::min(tr, Fl);
+                    AR1 += std::max<i64>(tr - Fl, 0);
                     Advance(L);
                     Advance(R);
                 }
-                const i64 CellsL = SL - Fl * Org - cla * FF, CellsR = SR - Fl * Org - cra * FF;
-                const bool InL = cla >= WLo && cla < WHi, InR = cra >= WLo && cra < WHi;
-                if (cla == cra) {
-                    if (InL) Put(Row[B + cla], CellsR - CellsL);
-                    continue;
+                auto Cells = [FF](i64 i, i64 a, i64 A, i64 A1) {
+                    return i < a ? FF : i == a ? A : i == a + 1 ? A1 : 0;
+                };
+                const i64 End = std::min(bR + 1, WHi);
+                for (i64 i = std::max(aL, WLo); i < End; ++i) {
+                    if (i > bL && i < aR) {
+                        // Between the edges' columns: full.
+                        const i64 To = std::min(aR, End);
+                        Fill(Row, B + i, B + To);
+                        i = To - 1;
+                        continue;
+                    }
+                    Put(Row[B + i], Cells(i, aR, AR, AR1) - Cells(i, aL, AL, AL1));
                 }
-                if (InL && InR) {
-                    Put2(Row[B + cla], FF - CellsL, Row[B + cra], CellsR);
-                } else {
-                    if (InL) Put(Row[B + cla], FF - CellsL);
-                    if (InR) Put(Row[B + cra], CellsR);
-                }
-                Fill(Row, B + std::max(cla + 1, WLo), B + std::min(cra, WHi));
                 continue;
             }
             // Each edge's crossings split into column and remainder, in
@@ -543,8 +571,8 @@ public:
             // past them, and up to the next crossing's column the count is
             // F * (pl - pr).
             std::size_t pl = 0, pr = 0;
-            const i64 End = std::min(std::max(cra, crb) + 1, WHi);
-            i64 i = std::max(std::min(cla, clb), WLo);
+            const i64 End = std::min(bR + 1, WHi);
+            i64 i = std::max(aL, WLo);
             while (pl < Fs && CL[pl] < i) ++pl;
             while (pr < Fs && CR[pr] < i) ++pr;
             while (i < End) {
@@ -697,7 +725,19 @@ private:
                     const __m128i w = _mm_unpacklo_epi16(v, v);
                     return _mm_unpacklo_epi32(w, w);
                 };
+                const TCount FF = TCount(F * F);
+                const __m128i Full = _mm_set1_epi32(int(Pixel)), Low = _mm_set1_epi32(0x00FFFFFF);
                 for (; i + 4 <= n; i += 4) {
+                    if (c == FF || c == 0) {
+                        // Four pixels of a full or empty stretch: stored or
+                        // only their top bytes cleared, as the blend does.
+                        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                        if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, Zero)) == 0xFFFF) {
+                            __m128i* q = reinterpret_cast<__m128i*>(p + i);
+                            _mm_storeu_si128(q, c == 0 ? _mm_and_si128(_mm_loadu_si128(q), Low) : Full);
+                            continue;
+                        }
+                    }
                     const TCount c0 = c + d[i], c1 = c0 + d[i + 1];
                     const TCount c2 = c1 + d[i + 2], c3 = c2 + d[i + 3];
                     c = c3;
@@ -819,12 +859,12 @@ private:
     i64 Lo = 0, Hi = 0, Base = 0, Origin = 0;
     bool Clamped = false;
     i64 MinIdx = 0, MaxIdx = 0;
-    std::vector<TCount> Delta;
+    TVec<TCount> Delta;
     // Whole-row working arrays, slices of Arena: per edge its x on each
     // subrow of the row (and room for one subrow sorted), its table (see
     // Enter), its state on the row's first subrow and x on the last, its
     // column interval; the merged intervals and the segments of a row.
-    std::vector<i64> Arena;
+    TVec<i64> Arena;
     i64* Xs = nullptr;
     i64* RowTable = nullptr;
     i64 *First = nullptr, *FirstFrac = nullptr, *Last = nullptr;
@@ -838,15 +878,15 @@ private:
 };
 
 template <typename TMath, typename TCount>
-void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Color, i64 Factor,
+void Scan(const TPixelSurface& Surface, TVec<TEdge>& Edges, COLORREF Color, i64 Factor,
           i64 XMin, i64 XMax, i64 J0) {
     using TRow = TScan<TMath, TCount>;
     const i64 HF = i64(Surface.Height) * Factor;
-    TRow Row(Surface, Color, Factor, XMin, XMax, Edges.size());
+    TRow Row(Surface, Color, Factor, XMin, XMax, Edges.size(), Edges.get_allocator().resource());
 
     // Edges sorted by the subrow on which they become visible; the stepping
     // state of those that start above J0 is computed when they enter.
-    std::vector<TEdge> Active;
+    TVec<TEdge> Active(Edges.get_allocator());
     Active.reserve(Edges.size());
     std::size_t Next = 0;
     const std::size_t n = Edges.size();
@@ -874,7 +914,7 @@ void Scan(const TPixelSurface& Surface, std::vector<TEdge>& Edges, COLORREF Colo
                     // Hidden until now: X and Rem still hold the ends' x.
                     const TPoint U{std::int32_t(E.X), std::int32_t(E.YTop)};
                     const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
-                    E = MakeEdge(U, L, j - E.YTop);
+                    MakeEdge(E, U, L, j - E.YTop);
                 }
                 if constexpr (TRow::RowPath) Row.Enter(E, Next - 1);
                 Active.push_back(E);
@@ -932,7 +972,11 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
 
     // Edge table. An edge whose upper end lies above the surface keeps the
     // ends' x in X and Rem until it enters; its state is computed then.
-    std::vector<TEdge> Edges;
+    // Room for the edge table, the active edges and the row arrays of the
+    // faces' shapes (a few edges, a few hundred columns).
+    alignas(std::max_align_t) std::byte Block[12288];
+    std::pmr::monotonic_buffer_resource Pool(Block, sizeof Block);
+    TVec<TEdge> Edges(&Pool);
     Edges.reserve(std::size_t(Count));
     i64 XMin = std::numeric_limits<i64>::max();
     i64 XMax = std::numeric_limits<i64>::min();
@@ -944,24 +988,31 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
         if (P.Y == Q.Y) continue;
         const TPoint& U = P.Y < Q.Y ? P : Q;
         const TPoint& L = P.Y < Q.Y ? Q : P;
+        TEdge& E = Edges.emplace_back();
         if (U.Y >= 0) {
-            Edges.push_back(MakeEdge(U, L, 0));
+            MakeEdge(E, U, L, 0);
         } else {
-            TEdge E{};
             E.YTop = U.Y;
             E.YBottom = L.Y;
             E.X = U.X;
             E.Rem = L.X;
-            Edges.push_back(E);
         }
     }
     if (Edges.empty()) return;
     // By YTop; the order among equal keys does not matter. Few edges: by
     // insertion, without the merge sort's buffer.
     if (Edges.size() <= 32) {
-        for (std::size_t k = 1; k < Edges.size(); ++k)
-            for (std::size_t q = k; q > 0 && Edges[q].YTop < Edges[q - 1].YTop; --q)
-                std::swap(Edges[q], Edges[q - 1]);
+        for (std::size_t k = 1; k < Edges.size(); ++k) {
+            if (Edges[k].YTop < Edges[k - 1].YTop) {
+                const TEdge E = Edges[k];
+                std::size_t q = k;
+                do {
+                    Edges[q] = Edges[q - 1];
+                    --q;
+                } while (q > 0 && E.YTop < Edges[q - 1].YTop);
+                Edges[q] = E;
+            }
+        }
     } else {
         std::sort(Edges.begin(), Edges.end(),
                   [](const TEdge& a, const TEdge& b) { return a.YTop < b.YTop; });
