@@ -63,11 +63,33 @@ void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
                static_cast<std::uint32_t>(afterglow), 150);
 }
 
+void TBitmapRenderer::LitReach(std::int32_t radius, TRegion& rows, TRegion& columns) const {
+    const std::int32_t r = std::max(radius, 0);
+    for (const TRect& box : Drawn.Boxes()) {
+        // After the horizontal pass light reaches r across; after the
+        // vertical one r down and up as well (columns form: x and y exchanged).
+        const TRect across = ClampedBox(std::int64_t{box.Left} - r, box.Top,
+                                        std::int64_t{box.Right} + r, box.Bottom);
+        const TRect both = Grown(box, r);
+        rows.Union(TRegion::FromRect(across.Left, across.Top, across.Right, across.Bottom));
+        columns.Union(TRegion::FromRect(both.Top, both.Left, both.Bottom, both.Right));
+    }
+}
+
 void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
     TRegion rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
     TRegion columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);
     rows.Intersect(FullRowsRegion);
     columns.Intersect(FullColumnsRegion);
+    if (BlackBeyondDrawn) {
+        // Filtering black gives black: outputs farther than the radius from
+        // every drawn pixel keep their value, and a span cut where only
+        // black lies beyond gives the same outputs as the whole span.
+        TRegion rowsLit, columnsLit;
+        LitReach(radius, rowsLit, columnsLit);
+        rows.Intersect(rowsLit);
+        columns.Intersect(columnsLit);
+    }
     const std::span<const TRect> rowRects = rows.Rects();
     const std::span<const TRect> colRects = columns.Rects();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,

@@ -35,9 +35,11 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     DrawFace();
 
     if (Glow > 0) {
-        GlowPass(surface, GlowRadius());
-        // Each pass moves a pixel's light at most the radius along its axis.
         MemDC->TakeDrawnArea(Drawn);
+        BlackBeyondDrawn = startsBlack;
+        GlowPass(surface, GlowRadius());
+        BlackBeyondDrawn = false;
+        // Each pass moves a pixel's light at most the radius along its axis.
         Drawn.Widen(GlowRadius());
         Recording = false;
         DrawFace();  // the face again, sharp on its blurred copy

@@ -115,6 +115,13 @@ private:
     // (writes to FrameBits from outside the renderer are not seen).
     TDrawnArea Drawn;
     bool DrawnKnown = false;
+    // Set while the glow pass runs on a frame that started black: every
+    // pixel outside Drawn is black then, so the blur can leave out what
+    // lies beyond the radius of Drawn.
+    bool BlackBeyondDrawn = false;
+    // The rows and columns forms of where a pass of this radius can light
+    // pixels: Drawn grown by the radius along x, then along y as well.
+    void LitReach(std::int32_t radius, TRegion& rows, TRegion& columns) const;
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};

@@ -157,12 +157,13 @@ TEST_F(FaceFactory, EveryFaceAtEverySize) {
     EXPECT_EQ(Canvases.Counts->UnbalancedRestores, 0);
 }
 
-// A frame that starts black clears only where the previous frame drew. Each
+// A frame that starts black clears only where the previous frame drew, and
+// its glow leaves out what lies beyond the radius of what it drew. Each
 // face, run over a stretch of time that changes its picture (the hour's tens
 // digit appearing, the colon blinking, text changing length), must give the
-// same pixels as a twin whose whole frame buffer is cleared before every
-// frame.
-TEST_F(FaceFactory, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
+// same pixels as a twin that declares the whole frame drawn on every call
+// (so it clears and blurs everything the regions hold).
+TEST_F(FaceFactory, ClearingAndGlowWhereFramesDrewGiveTheSamePixels) {
     struct TClockText : TLocale {
         std::string LongDate(const TSystemTime& t) override {
             return t.Second % 2 ? "Sat 14" : "Saturday, 14 March 2026";
@@ -190,6 +191,7 @@ TEST_F(FaceFactory, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
             test::TFakeCanvas& trackedCanvas = *Canvases.Last;
             auto cleared = CreateClockRenderer(Settings, rect, {Canvases, locale, Clock});
             test::TFakeCanvas& clearedCanvas = *Canvases.Last;
+            clearedCanvas.NoteWholeFrame = true;
             Clock.Time = {2026, 3, 6, 14, 9, 59, 57, 100};
             for (int frame = 0; frame < 30; ++frame) {
                 tracked->Paint(nullptr);

@@ -75,6 +75,9 @@ public:
     std::vector<std::uint32_t> LastCopy;
     // Set to make the next CopyTo raise an operating-system error with this code.
     std::optional<int> FailCopy;
+    // Every drawing call declares the whole frame as drawn: a renderer on
+    // such a canvas clears and blurs as if it knew nothing of where it drew.
+    bool NoteWholeFrame = false;
 
     std::uint32_t& At(std::int32_t x, std::int32_t y) {
         return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
@@ -194,7 +197,7 @@ public:
                      PixelFromColor(Current.Text));
             cellX += CellWidth;
         }
-        NoteDrawn({x, y, cellX, y + CellHeight});
+        NoteDrawn(NoteWholeFrame ? TRect{0, 0, Width, Height} : TRect{x, y, cellX, y + CellHeight});
     }
 
     void Ellipse(const TRect& bounds) override {
@@ -203,7 +206,7 @@ public:
         if (b.Left > b.Right) std::swap(b.Left, b.Right);
         if (b.Top > b.Bottom) std::swap(b.Top, b.Bottom);
         if (b.Right - b.Left < 1 || b.Bottom - b.Top < 1) return;
-        NoteDrawn(b);
+        NoteDrawn(NoteWholeFrame ? TRect{0, 0, Width, Height} : b);
         const std::uint32_t fill = PixelFromColor(ColorOf(Current.Brush));
         const std::uint32_t rim = PixelFromColor(ColorOf(Current.Pen));
         for (std::int32_t y = std::max(b.Top, 0); y < std::min(b.Bottom, Height); ++y)
