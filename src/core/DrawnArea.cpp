@@ -1,6 +1,7 @@
 #include "DrawnArea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace lumenface {
@@ -55,6 +56,58 @@ void TDrawnArea::Add(const TRect& box) {
         }
     }
     Held.push_back(merged);
+}
+
+void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32_t factor) {
+    if (points == nullptr || count < 2 || factor < 1) return;
+    std::int64_t top = points[0].Y, bottom = points[0].Y;
+    for (std::int32_t i = 1; i < count; ++i) {
+        top = std::min<std::int64_t>(top, points[i].Y);
+        bottom = std::max<std::int64_t>(bottom, points[i].Y);
+    }
+    const std::int64_t f = factor;
+    // Pixel p holds the subpixels [p * f, (p + 1) * f); one subpixel of
+    // slack on every side keeps the boxes safe from rounding.
+    const auto pixel = [f](std::int64_t v) { return v >= 0 ? v / f : -((-v + f - 1) / f); };
+    const std::int64_t firstRow = pixel(top - 1), endRow = pixel(bottom + 1) + 1;
+    if (endRow - firstRow > std::int64_t{StripRows} * 64) {
+        // A huge polygon: one box (the bands would only cost time).
+        std::int64_t left = points[0].X, right = points[0].X;
+        for (std::int32_t i = 1; i < count; ++i) {
+            left = std::min<std::int64_t>(left, points[i].X);
+            right = std::max<std::int64_t>(right, points[i].X);
+        }
+        Add(ClampedBox(pixel(left - 1), firstRow, pixel(right + 1) + 1, endRow));
+        return;
+    }
+    for (std::int64_t row = firstRow; row < endRow; row += StripRows) {
+        const std::int64_t rowEnd = std::min<std::int64_t>(row + StripRows, endRow);
+        const double y0 = double(row * f - 1), y1 = double(rowEnd * f + 1);
+        double left = 0, right = 0;
+        bool any = false;
+        // The polygon within the band reaches no farther left or right than
+        // its edges do there.
+        for (std::int32_t i = 0; i < count; ++i) {
+            const TPoint& a = points[i];
+            const TPoint& b = points[(i + 1) % count];
+            const double ay = a.Y, by = b.Y, ax = a.X, bx = b.X;
+            if (std::max(ay, by) < y0 || std::min(ay, by) > y1) continue;
+            double xa = ax, xb = bx;
+            if (ay != by) {
+                const double ta = std::clamp((y0 - ay) / (by - ay), 0.0, 1.0);
+                const double tb = std::clamp((y1 - ay) / (by - ay), 0.0, 1.0);
+                xa = ax + (bx - ax) * ta;
+                xb = ax + (bx - ax) * tb;
+            }
+            const double lo = std::min(xa, xb), hi = std::max(xa, xb);
+            left = any ? std::min(left, lo) : lo;
+            right = any ? std::max(right, hi) : hi;
+            any = true;
+        }
+        if (!any) continue;
+        Add(ClampedBox(pixel(static_cast<std::int64_t>(std::floor(left)) - 1), row,
+                       pixel(static_cast<std::int64_t>(std::ceil(right)) + 1) + 1, rowEnd));
+    }
 }
 
 void TDrawnArea::Widen(std::int32_t by) {

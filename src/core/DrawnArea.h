@@ -24,6 +24,12 @@ public:
     // another, neighbours in line), so clearing the boxes never covers more
     // than clearing the shapes' boxes one by one. Held boxes may overlap.
     void Add(const TRect& box);
+    // Adds what FillPolygon may change for these points (subpixel units,
+    // Factor per pixel): a box per band of StripRows pixel rows, each as
+    // wide as the polygon's edges within the band, so a slanted shape
+    // does not claim its whole bounding box.
+    void AddPolygon(const TPoint* points, std::int32_t count, std::int32_t factor);
+    static constexpr std::int32_t StripRows = 16;
     // Every box grows by `by` pixels on each side (merging again).
     void Widen(std::int32_t by);
     // Moves every box into `into` and forgets them.

@@ -67,7 +67,7 @@ void TBitmapRenderer::ClearFrame() {
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,
                                        std::int32_t count, COLORREF color, std::int32_t factor) {
     FillPolygon(surface, points, count, color, factor);
-    Drawn.Add(PolygonBounds(points, count, factor));
+    Drawn.AddPolygon(points, count, factor);
 }
 
 TFontDesc TClockBitmapRenderer::CaptionFontDesc(std::int32_t frameHeight) {

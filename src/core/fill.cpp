@@ -1035,25 +1035,3 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
 }
 
 }  // namespace lumenface
-
-namespace lumenface {
-
-TRect PolygonBounds(const TPoint* Points, std::int32_t Count, std::int32_t Factor) {
-    if (Points == nullptr || Count < 2 || Factor < 1) return {0, 0, 0, 0};
-    i64 XMin = Points[0].X, XMax = Points[0].X, YMin = Points[0].Y, YMax = Points[0].Y;
-    for (std::int32_t i = 1; i < Count; ++i) {
-        XMin = std::min<i64>(XMin, Points[i].X);
-        XMax = std::max<i64>(XMax, Points[i].X);
-        YMin = std::min<i64>(YMin, Points[i].Y);
-        YMax = std::max<i64>(YMax, Points[i].Y);
-    }
-    // Pixel p holds the subpixels [p * Factor, (p + 1) * Factor).
-    const auto pixel = [Factor](i64 v) { return v >= 0 ? v / Factor : -((-v + Factor - 1) / Factor); };
-    const auto clamp = [](i64 v) {
-        return static_cast<std::int32_t>(std::clamp<i64>(v, std::numeric_limits<std::int32_t>::min(),
-                                                          std::numeric_limits<std::int32_t>::max()));
-    };
-    return {clamp(pixel(XMin)), clamp(pixel(YMin)), clamp(pixel(XMax) + 1), clamp(pixel(YMax) + 1)};
-}
-
-}  // namespace lumenface

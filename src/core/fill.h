@@ -14,9 +14,4 @@ namespace lumenface {
 void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_t Count,
                  COLORREF FillColor, std::int32_t Factor);
 
-// A box (in pixels, right and bottom exclusive) holding every pixel that
-// FillPolygon with these points and factor may change, before clipping to a
-// surface; empty when it draws nothing.
-TRect PolygonBounds(const TPoint* Points, std::int32_t Count, std::int32_t Factor);
-
 }  // namespace lumenface

@@ -1,9 +1,13 @@
 #include "DrawnArea.h"
 
+#include "fill.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <random>
 #include <vector>
 
 namespace lumenface {
@@ -64,6 +68,60 @@ TEST(DrawnArea, MoveIntoHandsOverAndForgets) {
     from.MoveInto(into);
     EXPECT_TRUE(from.IsEmpty());
     EXPECT_EQ(Sorted(into), (std::vector<TRect>{{0, 0, 8, 4}}));
+}
+
+// Every pixel FillPolygon changes lies in the boxes AddPolygon notes: random
+// polygons (thin slivers, long slanted bars, shapes partly off the surface)
+// at several subpixel factors.
+TEST(DrawnArea, PolygonBoxesHoldEveryPixelTheFillChanges) {
+    constexpr int W = 96, H = 400;
+    std::mt19937 rng(7);
+    std::vector<std::uint32_t> pixels(W * H);
+    for (int round = 0; round < 2000; ++round) {
+        const std::int32_t factor = std::array<std::int32_t, 4>{1, 2, 6, 17}[(round / 4) % 4];
+        const int count = 3 + static_cast<int>(rng() % 6);
+        std::vector<TPoint> points(static_cast<std::size_t>(count));
+        const int kind = round % 4;
+        // Kinds: anywhere; small (vertices inside a band or two); bars a
+        // subpixel across, steep or shallow.
+        const int spanX = kind == 1 ? 30 : W + 40, spanY = kind == 1 ? 30 : H + 40;
+        const int offX = kind == 1 ? static_cast<int>(rng() % W) : -20;
+        const int offY = kind == 1 ? static_cast<int>(rng() % H) : -20;
+        for (TPoint& p : points) {
+            p.X = static_cast<std::int32_t>(rng() % (spanX * factor)) + offX * factor;
+            p.Y = static_cast<std::int32_t>(rng() % (spanY * factor)) + offY * factor;
+        }
+        if (kind >= 2) {
+            points.resize(4);
+            const TPoint step = kind == 2 ? TPoint{1, 0} : TPoint{0, 1};
+            points[1] = {points[0].X + step.X, points[0].Y + step.Y};
+            points[2] = {points[3].X + step.X, points[3].Y + step.Y};
+        }
+        std::fill(pixels.begin(), pixels.end(), 0u);
+        FillPolygon({pixels.data(), W, H, W}, points.data(), static_cast<std::int32_t>(points.size()),
+                    RGB(255, 255, 255), factor);
+        TDrawnArea area;
+        area.AddPolygon(points.data(), static_cast<std::int32_t>(points.size()), factor);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (pixels[static_cast<std::size_t>(y * W + x)] == 0) continue;
+                const bool held = std::any_of(area.Boxes().begin(), area.Boxes().end(), [&](const TRect& b) {
+                    return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+                });
+                ASSERT_TRUE(held) << "round " << round << " pixel " << x << "," << y;
+            }
+    }
+}
+
+// A slanted bar claims bands along itself, far less than its bounding box.
+TEST(DrawnArea, SlantedPolygonClaimsBandsNotItsBoundingBox) {
+    const TPoint bar[] = {{0, 0}, {6 * 8, 0}, {6 * 408, 6 * 400}, {6 * 400, 6 * 400}};
+    TDrawnArea area;
+    area.AddPolygon(bar, 4, 6);
+    double claimed = 0;
+    for (const TRect& b : area.Boxes()) claimed += double(b.Width()) * b.Height();
+    EXPECT_LT(claimed, 0.15 * 408.0 * 400.0);
+    EXPECT_GT(area.Boxes().size(), 20u);
 }
 
 }  // namespace
