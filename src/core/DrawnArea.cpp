@@ -41,10 +41,13 @@ TRect Grown(const TRect& box, std::int32_t by) {
 void TDrawnArea::Add(const TRect& box) {
     if (box.Left >= box.Right || box.Top >= box.Bottom) return;
     TRect merged = box;
-    // Absorbing one box can make the result touch another held before it.
+    // Shapes are drawn one after another, so a box merges with one of the
+    // last few held if with any; merging is only a saving, never needed.
+    // Absorbing one box can make the result merge with another.
+    constexpr std::size_t Recent = 8;
     for (bool grew = true; grew;) {
         grew = false;
-        for (std::size_t i = 0; i < Held.size();) {
+        for (std::size_t i = Held.size() > Recent ? Held.size() - Recent : 0; i < Held.size();) {
             if (!Merge(Held[i], merged)) {
                 ++i;
                 continue;

@@ -19,10 +19,11 @@ TRect Grown(const TRect& box, std::int32_t by);
 class TDrawnArea {
 public:
     // Adds a box (right and bottom exclusive); an empty or inverted one adds
-    // nothing. A box merges with a held one it overlaps or touches when their
-    // bounding box is no larger than the two together (a copy, a box inside
-    // another, neighbours in line), so clearing the boxes never covers more
-    // than clearing the shapes' boxes one by one. Held boxes may overlap.
+    // nothing. A box merges with one of the last few held that it overlaps
+    // or touches when their bounding box is no larger than the two together
+    // (a copy, a box inside another, neighbours in line), so clearing the
+    // boxes never covers more than clearing the shapes' boxes one by one.
+    // Held boxes may overlap.
     void Add(const TRect& box);
     // Adds what FillPolygon may change for these points (subpixel units,
     // Factor per pixel): a box per band of StripRows pixel rows, each as
