@@ -488,8 +488,9 @@ public:
         if (((PL->Step | PL->Rem) == 0 && (PR->Step | PR->Rem) == 0) || MaxRows <= 0) return 0;
         // Locals, so that the pixel stores cannot be taken to change them.
         TEdge L = *PL, R = *PR;
-        const std::size_t Fs = std::size_t(F);
-        const i64 Fl = F, FF = F * F, XLo = Lo, XHi = Hi, Org = Origin, B = Base;
+        const i64 Fl = F;
+        const std::size_t Fs = std::size_t(Fl);
+        const i64 FF = Fl * Fl, XLo = Lo, XHi = Hi, Org = Origin, B = Base;
         const i64 WLo = -Base, WHi = i64(Surface.Width) - Base;  // surface, relative
         const TMath M = Math;
         auto Col = [&](i64 x, i64& c, i64& r) {
@@ -538,6 +539,16 @@ public:
                     AR1 += std::max<i64>(tr - Fl, 0);
                     Advance(L);
                     Advance(R);
+                }
+                if (bL < aR) {
+                    // Apart by columns too: the left edge's one or two
+                    // pixels, the full run, the right edge's.
+                    if (aL >= WLo && aL < WHi) Put(Row[B + aL], FF - AL);
+                    if (bL > aL && bL >= WLo && bL < WHi) Put(Row[B + bL], FF - AL1);
+                    Fill(Row, B + std::max(bL + 1, WLo), B + std::min(aR, WHi));
+                    if (aR >= WLo && aR < WHi) Put(Row[B + aR], AR);
+                    if (bR > aR && bR >= WLo && bR < WHi) Put(Row[B + bR], AR1);
+                    continue;
                 }
                 auto Cells = [FF](i64 i, i64 a, i64 A, i64 A1) {
                     return i < a ? FF : i == a ? A : i == a + 1 ? A1 : 0;
