@@ -52,7 +52,7 @@ constexpr i64 MaxFastFactor = 64;
 constexpr u64 Two32 = u64(1) << 32;
 
 // How many rows ahead the two-edge rows prefetch the pixels they blend.
-constexpr i64 PrefetchRows = 8;
+constexpr i64 PrefetchRows = 4;
 
 // One non-horizontal edge, stepped in the form
 //   X += Step; Frac += Rem; if (Frac >= DY) { Frac -= DY; X += Carry; }
@@ -488,8 +488,9 @@ public:
         if (((PL->Step | PL->Rem) == 0 && (PR->Step | PR->Rem) == 0) || MaxRows <= 0) return 0;
         // Locals, so that the pixel stores cannot be taken to change them.
         TEdge L = *PL, R = *PR;
-        const std::size_t Fs = std::size_t(F);
-        const i64 Fl = F, FF = F * F, XLo = Lo, XHi = Hi, Org = Origin, B = Base;
+        const i64 Fl = F;
+        const std::size_t Fs = std::size_t(Fl);
+        const i64 FF = Fl * Fl, XLo = Lo, XHi = Hi, Org = Origin, B = Base;
         const i64 WLo = -Base, WHi = i64(Surface.Width) - Base;  // surface, relative
         const TMath M = Math;
         auto Col = [&](i64 x, i64& c, i64& r) {
@@ -524,20 +525,35 @@ public:
 #endif
             if (bL - aL <= 1 && bR - aR <= 1) {
                 // Each edge within two columns a, a + 1 on the whole row:
-                // with t its clamped crossing less a * F, column a holds
-                // the sum of min(t, F) and column a + 1 that of
-                // max(t - F, 0).
+                // with t its crossing less a * F, column a holds the sum
+                // of min(t, F) and column a + 1 that of max(t - F, 0).
+                // The columns come from the clamped ends, but t needs no
+                // clamping: a crossing beyond the right clamp makes the
+                // column Width one of a, a + 1 and differs only there, and
+                // one beyond the left clamp makes a the column -1 and adds
+                // 0 to a + 1 either way; columns -1 and Width are never
+                // written.
                 i64 AL = 0, AL1 = 0, AR = 0, AR1 = 0;
                 const i64 OL = Org + aL * Fl, OR = Org + aR * Fl;
                 for (std::size_t s = 0; s < Fs; ++s) {
-                    const i64 tl = std::clamp(L.X, XLo, XHi) - OL;
-                    const i64 tr = std::clamp(R.X, XLo, XHi) - OR;
+                    const i64 tl = L.X - OL;
+                    const i64 tr = R.X - OR;
                     AL += std::min(tl, Fl);
                     AL1 += std::max<i64>(tl - Fl, 0);
                     AR += std::min(tr, Fl);
                     AR1 += std::max<i64>(tr - Fl, 0);
                     Advance(L);
                     Advance(R);
+                }
+                if (bL < aR) {
+                    // Apart by columns too: the left edge's one or two
+                    // pixels, the full run, the right edge's.
+                    if (aL >= WLo && aL < WHi) Put(Row[B + aL], FF - AL);
+                    if (bL > aL && bL >= WLo && bL < WHi) Put(Row[B + bL], FF - AL1);
+                    Fill(Row, B + std::max(bL + 1, WLo), B + std::min(aR, WHi));
+                    if (aR >= WLo && aR < WHi) Put(Row[B + aR], AR);
+                    if (bR > aR && bR >= WLo && bR < WHi) Put(Row[B + bR], AR1);
+                    continue;
                 }
                 auto Cells = [FF](i64 i, i64 a, i64 A, i64 A1) {
                     return i < a ? FF : i == a ? A : i == a + 1 ? A1 : 0;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "RasterReference.h"
+#include "rr7segClock.h"
+#include "rrAnalogClock.h"
 
 namespace lumenface {
 namespace {
@@ -368,6 +370,67 @@ TEST(FillPolygon, LargeShapesMatchTheReference) {
         ExpectSameAsReference(S, P, Color, F, Kind);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "trial " << Trial << " F " << F << " W " << W << " H " << H;
+            return;
+        }
+    }
+}
+
+// The faces' own shapes against the reference: segments of every kind and
+// slant, hands of every angle and the three outlines, at subpixel offsets and
+// sizes from a few pixels to beyond the surface, many reaching past its
+// sides (full stretches cut at either edge), and wide slanted bands whose
+// both edges lie outside the surface on some rows. Their rows have two
+// edges that stay in one or two columns or cross many, or meet at a tip.
+TEST(FillPolygon, FaceShapesMatchTheReference) {
+    std::mt19937 Rng(8088);
+    auto Uniform = [&](std::int32_t Lo, std::int32_t Hi) {
+        return Lo + std::int32_t(Rng() % std::uint32_t(Hi - Lo + 1));
+    };
+    const THandStation* Outlines[] = {HourHandOutline.data(), MinuteHandOutline.data(),
+                                      SecondHandOutline.data()};
+    const std::int32_t Stations[] = {std::int32_t(HourHandOutline.size()),
+                                     std::int32_t(MinuteHandOutline.size()),
+                                     std::int32_t(SecondHandOutline.size())};
+    for (int Trial = 0; Trial < 1500; ++Trial) {
+        const std::int32_t W = Uniform(20, 160), H = Uniform(16, 110);
+        std::vector<TPoint> P;
+        const char* Kind = "";
+        switch (Trial % 3) {
+            case 0: {
+                Kind = "segment";
+                const std::int32_t Size = Uniform(6, 2 * H), SizeX = Size * Uniform(70, 130) / 100;
+                P = SegmentPolygon(Uniform(0, 6), Uniform(-SizeX, W), Uniform(0, H + Size),
+                                   SizeX, Size, Uniform(0, 30));
+                break;
+            }
+            case 1: {
+                Kind = "hand";
+                const std::int32_t o = Uniform(0, 2);
+                const std::int32_t L = Uniform(5, 2 * std::max(W, H));
+                P = HandPolygon(Uniform(-W / 4, W + W / 4), Uniform(-H / 4, H + H / 4), L,
+                                Uniform(1, std::max(1, L / 6)), double(Uniform(0, 35999)) / 100,
+                                Outlines[o], Stations[o] - 1);
+                break;
+            }
+            default: {
+                Kind = "band";
+                const std::int32_t Top = Uniform(-2 * Sub, H * Sub / 2), Bottom = Top + Uniform(Sub, H * Sub);
+                const std::int32_t Lean = Uniform(-3 * W * Sub, 3 * W * Sub) / 4;
+                const std::int32_t Left = Uniform(-2 * Sub, 2 * Sub) - (Lean > 0 ? 0 : Lean / 2);
+                const std::int32_t Right = W * Sub + Uniform(-2 * Sub, 2 * Sub) - (Lean > 0 ? Lean / 2 : 0);
+                P = {{Left, Top}, {Right, Top}, {Right + Lean, Bottom}, {Left + Lean, Bottom}};
+                break;
+            }
+        }
+        // A subpixel offset moves corners and tips off the pixel borders.
+        const std::int32_t dx = Uniform(0, Sub - 1), dy = Uniform(0, Sub - 1);
+        for (auto& p : P) p = {p.X + dx, p.Y + dy};
+        TGuardedSurface S(W, H, 4);
+        if (Trial % 5 == 0) S.Fill(0);
+        const COLORREF Color = Trial % 7 == 0 ? White : (Rng() & 0xFFFFFF);
+        ExpectSameAsReference(S, P, Color, Sub, Kind);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "trial " << Trial << " W " << W << " H " << H;
             return;
         }
     }
