@@ -5,7 +5,7 @@
 // when a pixel row is complete every touched column of it is blended with
 // its cell count. Subrows above the surface are not visited one by one: an
 // edge that starts above the top enters at its exact stepped position on the
-// first visible subrow (closed form of the stepping, see EdgeAt).
+// first visible subrow (closed form of the stepping, see MakeEdge).
 //
 // Columns are clipped here: x values are clamped to [-1, Width * Factor]
 // before they reach the coverage array. Clamping is monotone, so the sorted
@@ -20,6 +20,13 @@
 // running sum over the touched range. Counts are in cells, not 256ths of a
 // pixel: the blend a + (b - a) * c / M gives the same quotient for
 // c = 256 * cells and M = 256 * Factor^2 as for cells and Factor^2.
+//
+// Whole pixel rows without an edge entering or leaving skip the subrow
+// loop. With two edges that stay apart (the faces' convex outlines) each
+// column's count is worked out directly from the edges' crossings and the
+// pixels are written as they come: the one or two partial pixels at each
+// end, the full run between as plain stores (see TScan::PairRows). Other
+// rows gather a row's difference entries at once (see TScan::FullRow).
 #include "fill.h"
 
 #include <algorithm>
@@ -233,7 +240,8 @@ public:
 
     TScan(const TPixelSurface& S, COLORREF Color, i64 Factor, i64 XMin, i64 XMax,
           std::size_t EdgeCount, std::pmr::memory_resource* Pool)
-        : Surface(S), Math(Factor), F(Factor), Pixel(PixelFromColor(Color)), Delta(Pool), Arena(Pool) {
+        : Surface(S), Math(Factor), F(Factor), Pixel(PixelFromColor(Color)), Delta(Pool),
+          Arena(Pool) {
         // Crossings are clamped to [-1, Width * F] and further to the
         // polygon's own x range; columns are stored relative to Base.
         const i64 WF = i64(S.Width) * Factor;
@@ -514,13 +522,15 @@ public:
             const i64 aL = std::min(cla, clb), bL = std::max(cla, clb);
             const i64 aR = std::min(cra, crb), bR = std::max(cra, crb);
 #if LUMENFACE_SSE2
-            // The partial pixels are read: ask for those of a row ahead now
-            // (one line at each end is close enough) so that the rows do
-            // not wait on memory one after the other.
+            // The partial pixels are read: ask for those a few rows ahead
+            // now (one line at each end is close enough) so that the rows
+            // do not wait on memory one after the other.
             if (Rows + PrefetchRows < MaxRows) {
-                const std::uint32_t* Ahead = Row + std::ptrdiff_t(PrefetchRows) * Surface.Stride + B;
-                _mm_prefetch(reinterpret_cast<const char*>(Ahead + std::clamp(aL, WLo, WHi - 1)), _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(Ahead + std::clamp(bR, WLo, WHi - 1)), _MM_HINT_T0);
+                const std::uint32_t* Later =
+                    Row + std::ptrdiff_t(PrefetchRows) * Surface.Stride + B;
+                for (const i64 c : {aL, bR})
+                    _mm_prefetch(reinterpret_cast<const char*>(Later + std::clamp(c, WLo, WHi - 1)),
+                                 _MM_HINT_T0);
             }
 #endif
             if (bL - aL <= 1 && bR - aR <= 1) {
@@ -623,25 +633,7 @@ public:
             q = BlendOne(q, TCount(c));
     }
 
-    // Two pixels with their counts, blended together when both are partial.
-    void Put2(std::uint32_t& q0, i64 c0, std::uint32_t& q1, i64 c1) const {
-#if LUMENFACE_SSE2
-        if constexpr (sizeof(TCount) == 4) {
-            const i64 FF = F * F;
-            if (Simd && c0 > 0 && c0 < FF && c1 > 0 && c1 < FF) {
-                const __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(q0)), _mm_cvtsi32_si128(int(q1)));
-                const __m128i r = BlendLanes(_mm_unpacklo_epi8(v, _mm_setzero_si128()), c0, c1);
-                const __m128i p = _mm_packus_epi16(r, r);
-                q0 = u32(_mm_cvtsi128_si32(p));
-                q1 = u32(_mm_cvtsi128_si32(_mm_srli_si128(p, 4)));
-                return;
-            }
-        }
-#endif
-        Put(q0, c0);
-        Put(q1, c1);
-    }
-
+    // One pixel by the vector blend when it is exact, else the scalar one.
     u32 BlendOne(u32 q, TCount c) const {
 #if LUMENFACE_SSE2
         if constexpr (sizeof(TCount) == 4) {
@@ -675,7 +667,8 @@ public:
     // is dropped so the top byte is written 0.
     __m128i BlendLanes(__m128i a, TCount c0, TCount c1) const {
         const __m128i Keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        const __m128i c = _mm_unpacklo_epi64(_mm_set1_epi16(std::int16_t(c0)), _mm_set1_epi16(std::int16_t(c1)));
+        const __m128i c =
+            _mm_unpacklo_epi64(_mm_set1_epi16(std::int16_t(c0)), _mm_set1_epi16(std::int16_t(c1)));
         const __m128i diff = _mm_sub_epi16(ColorLanes, a);
         const __m128i neg = _mm_srai_epi16(diff, 15);
         const __m128i mag = _mm_sub_epi16(_mm_xor_si128(diff, neg), neg);
@@ -750,7 +743,8 @@ private:
                         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
                         if (_mm_movemask_epi8(_mm_cmpeq_epi32(dv, Zero)) == 0xFFFF) {
                             __m128i* q = reinterpret_cast<__m128i*>(p + i);
-                            _mm_storeu_si128(q, c == 0 ? _mm_and_si128(_mm_loadu_si128(q), Low) : Full);
+                            _mm_storeu_si128(
+                                q, c == 0 ? _mm_and_si128(_mm_loadu_si128(q), Low) : Full);
                             continue;
                         }
                     }

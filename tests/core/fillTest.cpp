@@ -414,10 +414,12 @@ TEST(FillPolygon, FaceShapesMatchTheReference) {
             }
             default: {
                 Kind = "band";
-                const std::int32_t Top = Uniform(-2 * Sub, H * Sub / 2), Bottom = Top + Uniform(Sub, H * Sub);
+                const std::int32_t Top = Uniform(-2 * Sub, H * Sub / 2);
+                const std::int32_t Bottom = Top + Uniform(Sub, H * Sub);
                 const std::int32_t Lean = Uniform(-3 * W * Sub, 3 * W * Sub) / 4;
                 const std::int32_t Left = Uniform(-2 * Sub, 2 * Sub) - (Lean > 0 ? 0 : Lean / 2);
-                const std::int32_t Right = W * Sub + Uniform(-2 * Sub, 2 * Sub) - (Lean > 0 ? Lean / 2 : 0);
+                const std::int32_t Right =
+                    W * Sub + Uniform(-2 * Sub, 2 * Sub) - (Lean > 0 ? Lean / 2 : 0);
                 P = {{Left, Top}, {Right, Top}, {Right + Lean, Bottom}, {Left + Lean, Bottom}};
                 break;
             }
