@@ -729,6 +729,28 @@ TRegion TRegion::FromPolygon(const TPoint* points, std::int32_t count) {
 
 // ---- operations ----
 
+bool TRegion::Covers(const TRect& box) const {
+    if (box.Left >= box.Right || box.Top >= box.Bottom) return true;
+    if (box.Left < Extents.Left || box.Right > Extents.Right || box.Top < Extents.Top ||
+        box.Bottom > Extents.Bottom)
+        return false;
+    const std::span<const TRect> rects = Rects();
+    // Bands lie top to bottom without overlapping: the first rectangle
+    // reaching below box.Top starts the walk.
+    auto r = std::partition_point(rects.begin(), rects.end(),
+                                  [&](const TRect& q) { return q.Bottom <= box.Top; });
+    std::int32_t y = box.Top;  // rows from y down are still to be covered
+    for (; r != rects.end(); ++r) {
+        if (r->Bottom <= y) continue;  // the rest of a band already covered
+        if (r->Top > y) return false;  // a gap between bands
+        if (r->Left <= box.Left && r->Right >= box.Right) {
+            y = r->Bottom;
+            if (y >= box.Bottom) return true;
+        }
+    }
+    return false;
+}
+
 std::span<const TRect> TRegion::Rects() const {
     Settle();
     if (!Many.empty()) return Many;

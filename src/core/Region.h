@@ -42,6 +42,11 @@ public:
     void Intersect(const TRegion& other);
 
     bool IsEmpty() const { return Extents.Left >= Extents.Right; }
+    // The bounding box; (0, 0, 0, 0) when empty.
+    const TRect& Bounds() const { return Extents; }
+    // Whether every pixel of the box (right and bottom exclusive) belongs to
+    // the region; an empty box always does.
+    bool Covers(const TRect& box) const;
     // The same pixels: the banded form of a pixel set is unique.
     friend bool operator==(const TRegion& a, const TRegion& b) { return a.SameAs(b); }
     // Banded top to bottom, left to right within a band, non-overlapping,

@@ -2,6 +2,7 @@
 // recorded frames, and the afterglow and glow passes built on it.
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "FX.h"
 #include "Renderer.h"
@@ -63,33 +64,70 @@ void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
                static_cast<std::uint32_t>(afterglow), 150);
 }
 
-void TBitmapRenderer::LitReach(std::int32_t radius, TRegion& rows, TRegion& columns) const {
-    const std::int32_t r = std::max(radius, 0);
-    for (const TRect& box : Drawn.Boxes()) {
-        // After the horizontal pass light reaches r across; after the
-        // vertical one r down and up as well (columns form: x and y exchanged).
-        const TRect across = ClampedBox(std::int64_t{box.Left} - r, box.Top,
-                                        std::int64_t{box.Right} + r, box.Bottom);
-        const TRect both = Grown(box, r);
-        rows.Union(TRegion::FromRect(across.Left, across.Top, across.Right, across.Bottom));
-        columns.Union(TRegion::FromRect(both.Top, both.Left, both.Bottom, both.Right));
+namespace {
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+template <typename TField>
+TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes, TRegionUnion& unions,
+                                        TField field) {
+    // A box inside one slot is inside the union; a box clear of every
+    // slot's bounds meets none of it; only the rest need the union itself.
+    const std::optional<TRegion>& current = History[HistoryPos].*field;
+    TRect bounds{0, 0, 0, 0};
+    bool any = false;
+    for (const THistorySlot& slot : History) {
+        const std::optional<TRegion>& region = slot.*field;
+        if (!region || region->IsEmpty()) continue;
+        const TRect& b = region->Bounds();
+        bounds = any ? TRect{std::min(bounds.Left, b.Left), std::min(bounds.Top, b.Top),
+                             std::max(bounds.Right, b.Right), std::max(bounds.Bottom, b.Bottom)}
+                     : b;
+        any = true;
     }
+    TRegion result, rest;
+    for (const TRect& box : boxes) {
+        if (current && current->Covers(box))
+            result.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
+        else if (any && Overlap(box, bounds))
+            rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
+    }
+    if (!rest.IsEmpty()) {
+        rest.Intersect(UniteSlots(unions, History, field));
+        result.Union(rest);
+    }
+    return result;
 }
 
 void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
-    TRegion rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
-    TRegion columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);
-    rows.Intersect(FullRowsRegion);
-    columns.Intersect(FullColumnsRegion);
+    TRegion rows, columns;
     if (BlackBeyondDrawn) {
         // Filtering black gives black: outputs farther than the radius from
         // every drawn pixel keep their value, and a span cut where only
-        // black lies beyond gives the same outputs as the whole span.
-        TRegion rowsLit, columnsLit;
-        LitReach(radius, rowsLit, columnsLit);
-        rows.Intersect(rowsLit);
-        columns.Intersect(columnsLit);
+        // black lies beyond gives the same outputs as the whole span. So
+        // only the recorded area within that reach is blurred: each drawn
+        // box grown by the radius along x for the rows, and along both
+        // axes for the columns (x and y exchanged there).
+        const std::int32_t r = std::max(radius, 0);
+        std::vector<TRect> across, both;
+        for (const TRect& box : Drawn.Boxes()) {
+            across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top,
+                                        std::int64_t{box.Right} + r, box.Bottom));
+            const TRect grown = Grown(box, r);
+            both.push_back({grown.Top, grown.Left, grown.Bottom, grown.Right});
+        }
+        rows = RecordedWithin(across, RowsUnion, &THistorySlot::Rows);
+        columns = RecordedWithin(both, ColumnsUnion, &THistorySlot::Columns);
+    } else {
+        rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
+        columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);
     }
+    rows.Intersect(FullRowsRegion);
+    columns.Intersect(FullColumnsRegion);
     const std::span<const TRect> rowRects = rows.Rects();
     const std::span<const TRect> colRects = columns.Rects();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,

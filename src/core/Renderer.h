@@ -119,9 +119,11 @@ private:
     // pixel outside Drawn is black then, so the blur can leave out what
     // lies beyond the radius of Drawn.
     bool BlackBeyondDrawn = false;
-    // The rows and columns forms of where a pass of this radius can light
-    // pixels: Drawn grown by the radius along x, then along y as well.
-    void LitReach(std::int32_t radius, TRegion& rows, TRegion& columns) const;
+    // The recorded area within reach of the drawn pixels, in one form:
+    // every slot's region of that form united and intersected with the
+    // boxes (in that form's coordinates).
+    template <typename TField>
+    TRegion RecordedWithin(const std::vector<TRect>& boxes, TRegionUnion& unions, TField field);
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};

@@ -263,6 +263,47 @@ TEST(RegionTest, RandomRegionPairsMatchTheBitmapModel) {
     }
 }
 
+// Covers and Bounds against the model: regions of rectangles and polygons,
+// boxes anywhere (empty ones are always covered), read settled or not.
+TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
+    for (unsigned seed = 2000; seed < 2300; ++seed) {
+        TShapes shapes(seed);
+        TRegion region;
+        TBitmap model;
+        for (int i = 0; i < 5; ++i) {
+            TRegion shape;
+            TBitmap add;
+            if (i % 3 == 2) {
+                const std::vector<TPoint> p = shapes.Polygon();
+                shape = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
+                add = ModelPolygon(p);
+            } else {
+                const TRect r = shapes.Rect();
+                shape = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
+                add = ModelRect(r);
+            }
+            region.Union(shape);
+            for (std::size_t k = 0; k < model.Bits.size(); ++k) model.Bits[k] |= add.Bits[k];
+        }
+        TRect box{Hi, Hi, Lo, Lo};
+        for (std::int32_t y = Lo; y < Hi; ++y)
+            for (std::int32_t x = Lo; x < Hi; ++x)
+                if (model.At(x, y)) box = {std::min(box.Left, x), std::min(box.Top, y),
+                                           std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+        if (box.Left >= box.Right) box = {0, 0, 0, 0};
+        ASSERT_EQ(region.Bounds(), box) << "seed " << seed;
+        for (int probe = 0; probe < 40; ++probe) {
+            const TRect q = shapes.Rect();
+            bool all = true;
+            for (std::int32_t y = q.Top; y < q.Bottom && all; ++y)
+                for (std::int32_t x = q.Left; x < q.Right && all; ++x)
+                    all = x >= Lo && x < Hi && y >= Lo && y < Hi && model.At(x, y);
+            ASSERT_EQ(region.Covers(q), all) << "seed " << seed << " box " << q.Left << "," << q.Top
+                                             << "," << q.Right << "," << q.Bottom;
+        }
+    }
+}
+
 // The kept union of many regions against uniting them one by one, while
 // the inputs change as a history ring changes them (one slot emptied and
 // refilled per step) and also arbitrarily: several at once, set to nothing,
