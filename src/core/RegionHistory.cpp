@@ -28,18 +28,85 @@ TRegion UniteSlots(TRegionUnion& unions, const std::array<THistorySlot, HistoryS
     return unions.Of(inputs);
 }
 
+// Twice the signed area's sign of the turn a -> b -> c, in doubled
+// coordinates so pixel centres are whole numbers.
+int Turn(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx,
+         std::int64_t cy) {
+    const std::int64_t cross = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    return (cross > 0) - (cross < 0);
+}
+
+// Coordinates small enough for the products above.
+bool Small(const TPoint& p) {
+    constexpr std::int32_t Limit = 1 << 28;
+    return p.X > -Limit && p.X < Limit && p.Y > -Limit && p.Y < Limit;
+}
+
+// Four points that make a convex polygon with a non-empty inside, all turns
+// the same way.
+bool Convex(const std::array<TPoint, 4>& q) {
+    int sign = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!Small(q[i])) return false;
+        const TPoint& a = q[i];
+        const TPoint& b = q[(i + 1) % 4];
+        const TPoint& c = q[(i + 2) % 4];
+        const int t = Turn(a.X, a.Y, b.X, b.Y, c.X, c.Y);
+        if (t == 0 || (sign != 0 && t != sign)) return false;
+        sign = t;
+    }
+    return true;
+}
+
+// Pixel (x, y) belongs to a polygon's region when its centre lies strictly
+// inside; for a convex polygon that is strictly left (or right) of every edge.
+bool CentreInside(const std::array<TPoint, 4>& q, std::int64_t x, std::int64_t y) {
+    const std::int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+    const int sign = Turn(2 * std::int64_t{q[0].X}, 2 * std::int64_t{q[0].Y}, 2 * std::int64_t{q[1].X},
+                          2 * std::int64_t{q[1].Y}, 2 * std::int64_t{q[2].X}, 2 * std::int64_t{q[2].Y});
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TPoint& a = q[i];
+        const TPoint& b = q[(i + 1) % 4];
+        if (Turn(2 * std::int64_t{a.X}, 2 * std::int64_t{a.Y}, 2 * std::int64_t{b.X}, 2 * std::int64_t{b.Y},
+                 cx, cy) != sign)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TBitmapRenderer::AdvanceHistory() {
     if (!Recording) return;
     if (++HistoryPos == HistorySize) HistoryPos = 0;
     History[HistoryPos] = THistorySlot{};
+    RecordedRects.clear();
+    RecordedQuads.clear();
+    RecordedSlot = HistoryPos;
+}
+
+bool TBitmapRenderer::InsideRecordedShape(const TRect& box) const {
+    if (RecordedSlot != HistoryPos) return false;
+    // Polygon regions hold no pixel beyond PolygonLimit: boxes stay inside the frame.
+    if (Width > TRegion::PolygonLimit || Height > TRegion::PolygonLimit) return false;
+    const TRect b{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, Width),
+                  std::min(box.Bottom, Height)};
+    if (b.Left >= b.Right || b.Top >= b.Bottom) return true;
+    for (const TRect& r : RecordedRects)
+        if (r.Left <= b.Left && r.Top <= b.Top && r.Right >= b.Right && r.Bottom >= b.Bottom) return true;
+    // A convex shape holds a block of pixel centres when it holds its corners.
+    for (const std::array<TPoint, 4>& q : RecordedQuads)
+        if (CentreInside(q, b.Left, b.Top) && CentreInside(q, b.Right - 1, b.Top) &&
+            CentreInside(q, b.Left, b.Bottom - 1) && CentreInside(q, b.Right - 1, b.Bottom - 1))
+            return true;
+    return false;
 }
 
 void TBitmapRenderer::RecordRect(std::int32_t left, std::int32_t top, std::int32_t right,
                                  std::int32_t bottom) {
     if (!Recording) return;
     THistorySlot& slot = History[HistoryPos];
+    if (RecordedSlot == HistoryPos) RecordedRects.push_back({left, top, right, bottom});
     AddToSlot(slot.Rows, TRegion::FromRect(left, top, right, bottom));
     AddToSlot(slot.Columns, TRegion::FromRect(top, left, bottom, right));
 }
@@ -47,6 +114,10 @@ void TBitmapRenderer::RecordRect(std::int32_t left, std::int32_t top, std::int32
 void TBitmapRenderer::RecordPolygon(TPoint* points, std::int32_t count) {
     if (!Recording) return;
     THistorySlot& slot = History[HistoryPos];
+    if (RecordedSlot == HistoryPos && count == 4) {
+        const std::array<TPoint, 4> quad{points[0], points[1], points[2], points[3]};
+        if (Convex(quad)) RecordedQuads.push_back(quad);
+    }
     AddToSlot(slot.Rows, TRegion::FromPolygon(points, count));
     for (std::int32_t i = 0; i < count; ++i) std::swap(points[i].X, points[i].Y);
     AddToSlot(slot.Columns, TRegion::FromPolygon(points, count));
@@ -73,7 +144,8 @@ bool Overlap(const TRect& a, const TRect& b) {
 }  // namespace
 
 template <typename TField>
-TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes, TRegionUnion& unions,
+TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
+                                        const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
                                         TField field) {
     // A box inside one slot is inside the union; a box clear of every
     // slot's bounds meets none of it; only the rest need the union itself.
@@ -90,8 +162,9 @@ TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes, TRegion
         any = true;
     }
     TRegion result, rest;
-    for (const TRect& box : boxes) {
-        if (current && current->Covers(box))
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TRect& box = boxes[i];
+        if (InsideRecordedShape(rowsBoxes[i]) || (current && current->Covers(box)))
             result.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
         else if (any && Overlap(box, bounds))
             rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
@@ -113,15 +186,16 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
         // box grown by the radius along x for the rows, and along both
         // axes for the columns (x and y exchanged there).
         const std::int32_t r = std::max(radius, 0);
-        std::vector<TRect> across, both;
+        std::vector<TRect> across, grown, both;
         for (const TRect& box : Drawn.Boxes()) {
             across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top,
                                         std::int64_t{box.Right} + r, box.Bottom));
-            const TRect grown = Grown(box, r);
-            both.push_back({grown.Top, grown.Left, grown.Bottom, grown.Right});
+            const TRect g = Grown(box, r);
+            grown.push_back(g);
+            both.push_back({g.Top, g.Left, g.Bottom, g.Right});
         }
-        rows = RecordedWithin(across, RowsUnion, &THistorySlot::Rows);
-        columns = RecordedWithin(both, ColumnsUnion, &THistorySlot::Columns);
+        rows = RecordedWithin(across, across, RowsUnion, &THistorySlot::Rows);
+        columns = RecordedWithin(both, grown, ColumnsUnion, &THistorySlot::Columns);
     } else {
         rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
         columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);

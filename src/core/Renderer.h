@@ -122,8 +122,20 @@ private:
     // The recorded area within reach of the drawn pixels, in one form:
     // every slot's region of that form united and intersected with the
     // boxes (in that form's coordinates).
+    // Boxes[i] is in the form's coordinates, RowsBoxes[i] the same box in
+    // frame coordinates.
     template <typename TField>
-    TRegion RecordedWithin(const std::vector<TRect>& boxes, TRegionUnion& unions, TField field);
+    TRegion RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
+                           TRegionUnion& unions, TField field);
+    // Whether one shape recorded into the current slot since it was
+    // started holds every pixel of the box (frame coordinates): then the
+    // slot, and so the union of all, does, and neither need be read.
+    bool InsideRecordedShape(const TRect& box) const;
+    // The current slot's shapes as recorded (rows form): rectangles, and
+    // polygons of four points that are convex.
+    std::vector<TRect> RecordedRects;
+    std::vector<std::array<TPoint, 4>> RecordedQuads;
+    std::int32_t RecordedSlot = -1;  // the slot they belong to
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};

@@ -241,6 +241,68 @@ TEST_F(Renderer, AfterglowDimsLastFramesPixelsUnderTheHistory) {
     }
 }
 
+// A face whose records cover its drawing only in part: slanted quads filled
+// and recorded as quads shifted by a few pixels, dots recorded by boxes that
+// are sometimes too small, text that is never recorded. Positions come from
+// the frame number, so every frame draws a little elsewhere.
+class TLooseRecordFace : public TBitmapRenderer {
+public:
+    TLooseRecordFace(const TRect& bounds, const TRenderServices& services)
+        : TBitmapRenderer(bounds, services) {}
+    int Frame = 0;
+
+    void DrawFace() override {
+        AdvanceHistory();
+        std::mt19937 rng(static_cast<unsigned>(Frame));
+        const auto at = [&](int n) { return static_cast<std::int32_t>(rng() % static_cast<unsigned>(n)); };
+        TCanvas& dc = *MemDC;
+        {
+            const TSelectedColor color(dc, RGB(40, 200, 255));
+            for (int i = 0; i < 6; ++i) {
+                const std::int32_t x = at(Width), y = at(Height), w = 1 + at(20), h = 1 + at(20);
+                dc.Ellipse({x, y, x + w, y + h});
+                // Wide enough for the glow's reach across, short by 0 to 3
+                // rows at the bottom (0: covers the dot's box).
+                RecordRect(x - 40, y - 40, x + w + 40, y + h - at(4));
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::int32_t x = at(Width) * 6, y = at(Height) * 6, len = 60 + at(400), slant = at(120) - 60;
+            TPoint quad[4] = {{x, y}, {x + 24, y}, {x + 24 + slant, y + len}, {x + slant, y + len}};
+            FillFramePolygon(Surface(), quad, 4, RGB(255, 120, 0), 6);
+            const std::int32_t dx = at(5) - 2, dy = at(5) - 2;  // the record off by a few pixels
+            TPoint record[4] = {{x / 6 + dx - 1, y / 6 + dy - 1},
+                                {(x + 24) / 6 + dx + 1, y / 6 + dy - 1},
+                                {(x + 24 + slant) / 6 + dx + 1, (y + len) / 6 + dy + 1},
+                                {(x + slant) / 6 + dx - 1, (y + len) / 6 + dy + 1}};
+            RecordPolygon(record, 4);
+        }
+        dc.SetTextColor(RGB(255, 255, 0));
+        dc.TextOut(at(Width), at(Height), "glow");
+        dc.Flush();
+    }
+};
+
+// Clearing only where frames drew, and blurring only the recorded area
+// within reach of what was drawn, give the pixels of a twin that declares
+// its whole frame drawn, also where records miss part of the drawing.
+TEST_F(Renderer, TrackingGivesTheSamePixelsWhereRecordsMissPartOfTheDrawing) {
+    for (std::int32_t glow : {25, 60, 100}) {
+        TLooseRecordFace tracked({0, 0, 240, 160}, Services);
+        test::TFakeCanvas& trackedCanvas = *Canvases.Last;
+        TLooseRecordFace reference({0, 0, 240, 160}, Services);
+        test::TFakeCanvas& referenceCanvas = *Canvases.Last;
+        referenceCanvas.NoteWholeFrame = true;
+        tracked.Glow = reference.Glow = glow;
+        for (int frame = 0; frame < 40; ++frame) {
+            tracked.Frame = reference.Frame = frame;
+            tracked.Paint(nullptr);
+            reference.Paint(nullptr);
+            ASSERT_EQ(trackedCanvas.Pixels, referenceCanvas.Pixels) << "glow " << glow << " frame " << frame;
+        }
+    }
+}
+
 TEST_F(Renderer, ConstructionFailureOfTheFrameBufferLeavesTheConstructor) {
     Canvases.Fail = 8;  // not enough memory
     try {
