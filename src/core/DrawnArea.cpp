@@ -73,7 +73,7 @@ void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32
     // slack on every side keeps the boxes safe from rounding.
     const auto pixel = [f](std::int64_t v) { return v >= 0 ? v / f : -((-v + f - 1) / f); };
     const std::int64_t firstRow = pixel(top - 1), endRow = pixel(bottom + 1) + 1;
-    if (endRow - firstRow > std::int64_t{StripRows} * 64) {
+    if (endRow - firstRow > MaxStripped) {
         // A huge polygon: one box (the bands would only cost time).
         std::int64_t left = points[0].X, right = points[0].X;
         for (std::int32_t i = 1; i < count; ++i) {

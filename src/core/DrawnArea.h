@@ -30,7 +30,8 @@ public:
     // wide as the polygon's edges within the band, so a slanted shape
     // does not claim its whole bounding box.
     void AddPolygon(const TPoint* points, std::int32_t count, std::int32_t factor);
-    static constexpr std::int32_t StripRows = 16;
+    static constexpr std::int32_t StripRows = 8;
+    static constexpr std::int32_t MaxStripped = 8192;  // rows; taller polygons get one box
     // Every box grows by `by` pixels on each side (merging again).
     void Widen(std::int32_t by);
     // Moves every box into `into` and forgets them.
