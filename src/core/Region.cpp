@@ -758,6 +758,38 @@ std::span<const TRect> TRegion::Rects() const {
     return {&Extents, 1};
 }
 
+std::vector<TRect> TRegion::JoinedRects() const {
+    const std::span<const TRect> banded = Rects();
+    std::vector<TRect> joined;
+    joined.reserve(banded.size());
+    // The previous band's rectangles and this one's, as indexes into joined,
+    // left to right.
+    std::vector<std::size_t> above, current;
+    std::size_t i = 0;
+    while (i < banded.size()) {
+        const std::int32_t top = banded[i].Top;
+        const bool touching = !above.empty() && joined[above.front()].Bottom == top;
+        current.clear();
+        std::size_t a = 0;
+        for (; i < banded.size() && banded[i].Top == top; ++i) {
+            const TRect& r = banded[i];
+            if (touching) {
+                while (a < above.size() && joined[above[a]].Left < r.Left) ++a;
+                if (a < above.size() && joined[above[a]].Left == r.Left &&
+                    joined[above[a]].Right == r.Right) {
+                    joined[above[a]].Bottom = r.Bottom;
+                    current.push_back(above[a++]);
+                    continue;
+                }
+            }
+            current.push_back(joined.size());
+            joined.push_back(r);
+        }
+        std::swap(above, current);
+    }
+    return joined;
+}
+
 void TRegion::Settle() const {
     if (!PartEnds.empty()) {
         // Only deferred shapes (Many is empty): the rectangles' bands and

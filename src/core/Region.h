@@ -53,6 +53,12 @@ public:
     // vertically adjacent identical bands merged. A view into the region:
     // valid until the region is next changed or destroyed.
     std::span<const TRect> Rects() const;
+    // The same pixels in fewer rectangles, for filters that work row by row
+    // or column by column inside each one: a rectangle of a band is joined
+    // to the one with the same left and right in the band just above. Each
+    // row of a rectangle is still a whole run of the region's row, and the
+    // rectangles do not overlap; they are no longer banded.
+    std::vector<TRect> JoinedRects() const;
 
 private:
     friend class TRegionUnion;

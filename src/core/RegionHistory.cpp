@@ -202,8 +202,9 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
     }
     rows.Intersect(FullRowsRegion);
     columns.Intersect(FullColumnsRegion);
-    const std::span<const TRect> rowRects = rows.Rects();
-    const std::span<const TRect> colRects = columns.Rects();
+    // Joined rectangles: wider column strips and fewer narrow leftovers.
+    const std::vector<TRect> rowRects = rows.JoinedRects();
+    const std::vector<TRect> colRects = columns.JoinedRects();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius);
 }

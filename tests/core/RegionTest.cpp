@@ -304,6 +304,50 @@ TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
     }
 }
 
+TEST(RegionTest, JoinedRectsKeepThePixelsAndWholeRowRuns) {
+    // Two boxes side by side, one lower: four banded rectangles, two joined.
+    TRegion pair = TRegion::FromRect(0, 0, 10, 10);
+    pair.Union(TRegion::FromRect(20, 5, 30, 15));
+    ASSERT_EQ(pair.Rects().size(), 4u);
+    EXPECT_EQ(pair.JoinedRects(), (std::vector<TRect>{{0, 0, 10, 10}, {20, 5, 30, 15}}));
+
+    for (unsigned seed = 2400; seed < 2700; ++seed) {
+        TShapes shapes(seed);
+        TRegion region;
+        for (int i = 0; i < 6; ++i) {
+            if (i % 3 == 2) {
+                const std::vector<TPoint> p = shapes.Polygon();
+                region.Union(TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size())));
+            } else {
+                const TRect r = shapes.Rect();
+                region.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
+            }
+        }
+        const TBitmap model = Paint(region);
+        const std::vector<TRect> joined = region.JoinedRects();
+        ASSERT_LE(joined.size(), region.Rects().size()) << "seed " << seed;
+        TBitmap painted;
+        for (const TRect& r : joined) {
+            ASSERT_TRUE(r.Left < r.Right && r.Top < r.Bottom && r.Left >= Lo && r.Right <= Hi &&
+                        r.Top >= Lo && r.Bottom <= Hi)
+                << "seed " << seed;
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+                // A row of a rectangle is a whole run: nothing of the region
+                // touches it on the left or the right.
+                ASSERT_FALSE(r.Left > Lo && model.Bits[(y - Lo) * Side + (r.Left - 1 - Lo)])
+                    << "seed " << seed;
+                ASSERT_FALSE(r.Right < Hi && model.Bits[(y - Lo) * Side + (r.Right - Lo)])
+                    << "seed " << seed;
+                for (std::int32_t x = r.Left; x < r.Right; ++x) {
+                    ASSERT_EQ(painted.At(x, y), 0) << "overlap, seed " << seed;
+                    painted.At(x, y) = 1;
+                }
+            }
+        }
+        ASSERT_EQ(painted, model) << "seed " << seed << "\n" << Show(painted) << "\n" << Show(model);
+    }
+}
+
 // The kept union of many regions against uniting them one by one, while
 // the inputs change as a history ring changes them (one slot emptied and
 // refilled per step) and also arbitrarily: several at once, set to nothing,
