@@ -205,6 +205,12 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
     // Joined rectangles: wider column strips and fewer narrow leftovers.
     const std::vector<TRect> rowRects = rows.JoinedRects();
     const std::vector<TRect> colRects = columns.JoinedRects();
+    if (BlackBeyondDrawn) {
+        // Such frames mostly repeat the last one: the hands move a little.
+        Glowed.Blur(surface, rowRects, colRects, radius);
+        return;
+    }
+    Glowed.Reset();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius);
 }

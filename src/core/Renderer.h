@@ -13,6 +13,7 @@
 #include "Canvas.h"
 #include "Clock.h"
 #include "DrawnArea.h"
+#include "GlowCache.h"
 #include "Locale.h"
 #include "OleDate.h"
 #include "Publisher.h"
@@ -139,6 +140,8 @@ private:
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};
+    // The last glow of a frame that started black, for the next such frame.
+    TGlowCache Glowed;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

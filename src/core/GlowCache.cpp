@@ -1,0 +1,386 @@
+#include "GlowCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "FX.h"
+#include "Sse2.h"
+
+namespace lumenface {
+namespace {
+
+constexpr std::int32_t T = TGlowCache::TileSize;
+
+// Tile rows of a frame and of a pool slot. A whole tile row is compared,
+// tested and copied inline: a call per row would cost more than the row.
+struct TTileRows {
+    std::uint32_t* Pixels;  // the tile's first pixel in the frame
+    std::ptrdiff_t Stride;
+    std::uint32_t* Kept;  // its slot, T pixels a row
+    std::int32_t Width, Height;
+
+    TTileRows(const TPixelSurface& surface, const TRect& box, std::uint32_t* kept)
+        : Pixels(surface.Bits + std::ptrdiff_t(box.Top) * surface.Stride + box.Left),
+          Stride(surface.Stride),
+          Kept(kept),
+          Width(box.Width()),
+          Height(box.Height()) {}
+
+    // Calls Row(pixels, kept, width) for each row, width a constant for a
+    // whole tile row, until it returns false; whether every row was done.
+    template <typename TRow>
+    bool Each(TRow row) const {
+        std::uint32_t* pixels = Pixels;
+        std::uint32_t* kept = Kept;
+        for (std::int32_t y = 0; y < Height; ++y, pixels += Stride, kept += T) {
+            const bool more = Width == T
+                                  ? row(pixels, kept, std::integral_constant<std::int32_t, T>{})
+                                  : row(pixels, kept, Width);
+            if (!more) return false;
+        }
+        return true;
+    }
+};
+
+#if LUMENFACE_SSE2
+inline __m128i Load(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// Whether the pixels of a row are all zero.
+template <typename TWidth>
+bool AllZero(const std::uint32_t* p, TWidth width) {
+#if LUMENFACE_SSE2
+    if constexpr (!std::is_same_v<TWidth, std::int32_t>) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(Load(p), Load(p + 4)),
+                                         _mm_or_si128(Load(p + 8), Load(p + 12)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    std::uint32_t any = 0;
+    for (std::int32_t i = 0; i < width; ++i) any |= p[i];
+    return any == 0;
+}
+
+// Whether the pixels of a row equal the kept ones.
+template <typename TWidth>
+bool Same(const std::uint32_t* a, const std::uint32_t* b, TWidth width) {
+#if LUMENFACE_SSE2
+    if constexpr (!std::is_same_v<TWidth, std::int32_t>) {
+        const __m128i low = _mm_and_si128(_mm_cmpeq_epi32(Load(a), Load(b)),
+                                          _mm_cmpeq_epi32(Load(a + 4), Load(b + 4)));
+        const __m128i high = _mm_and_si128(_mm_cmpeq_epi32(Load(a + 8), Load(b + 8)),
+                                           _mm_cmpeq_epi32(Load(a + 12), Load(b + 12)));
+        return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
+    }
+#endif
+    return std::memcmp(a, b, std::size_t(width) * 4) == 0;
+}
+
+std::int32_t Count(const std::vector<TRect>& rects) {
+    return static_cast<std::int32_t>(rects.size());
+}
+
+// Calls span(a, b) for the pieces of the span [first, end) that hold every
+// wanted tile's outputs exactly: runs of wanted tiles along the span, each
+// widened by the radius and cut to the span, overlapping ones merged. A
+// window of the radius around a wanted pixel then lies inside its piece, or
+// is cut by the span's own ends, so the piece filters it as the span would.
+template <typename TWanted, typename TSpan>
+void AddPieces(std::int32_t first, std::int32_t end, std::int32_t radius, TWanted wanted,
+               TSpan span) {
+    std::int32_t pieceFirst = 0, pieceEnd = -1;
+    const std::int32_t lastTile = (end - 1) / T;
+    for (std::int32_t t = first / T; t <= lastTile; ++t) {
+        if (!wanted(t)) continue;
+        std::int32_t last = t;
+        while (last < lastTile && wanted(last + 1)) ++last;
+        const std::int32_t a = std::max(first, std::max(t * T, first) - radius);
+        const std::int32_t b = std::min(end, std::min((last + 1) * T, end) + radius);
+        if (pieceEnd >= a) {
+            pieceEnd = b;
+        } else {
+            if (pieceEnd > pieceFirst) span(pieceFirst, pieceEnd);
+            pieceFirst = a;
+            pieceEnd = b;
+        }
+        t = last;
+    }
+    if (pieceEnd > pieceFirst) span(pieceFirst, pieceEnd);
+}
+
+// Joins pieces [begin, end) of the columns (x and y exchanged) that hold the
+// same rows in neighbouring columns: wider strips filter faster.
+void JoinAcross(std::vector<TRect>& pieces, std::size_t begin) {
+    const auto first = pieces.begin() + static_cast<std::ptrdiff_t>(begin);
+    std::sort(first, pieces.end(), [](const TRect& a, const TRect& b) {
+        return a.Left != b.Left     ? a.Left < b.Left
+               : a.Right != b.Right ? a.Right < b.Right
+                                    : a.Top < b.Top;
+    });
+    auto out = first;
+    for (auto p = first; p != pieces.end(); ++p) {
+        if (out != first && out[-1].Left == p->Left && out[-1].Right == p->Right &&
+            out[-1].Bottom == p->Top)
+            out[-1].Bottom = p->Bottom;
+        else
+            *out++ = *p;
+    }
+    pieces.erase(out, pieces.end());
+}
+
+}  // namespace
+
+void TGlowCache::Reset() {
+    Width = Height = Radius = -1;
+    Before.clear();
+    Before.shrink_to_fit();
+    After.clear();
+    After.shrink_to_fit();
+}
+
+void TGlowCache::Resize(const TPixelSurface& surface, std::int32_t radius) {
+    if (surface.Width == Width && surface.Height == Height && radius == Radius) return;
+    Width = surface.Width;
+    Height = surface.Height;
+    Radius = radius;
+    TilesX = (Width + T - 1) / T;
+    TilesY = (Height + T - 1) / T;
+    const std::size_t tiles = std::size_t(TilesX) * std::size_t(TilesY);
+    KeptMask.assign(tiles, {});
+    Slot.assign(tiles, NoSlot);
+    Kept.assign(tiles, 0);
+    State.assign(tiles, 0);
+    Mask.assign(tiles, {});
+    Before.clear();
+    After.clear();
+    FreeSlots.clear();
+    Slots = 0;
+    KeptReach.clear();
+    Marked.clear();
+}
+
+TRect TGlowCache::TileRect(std::int32_t tile) const {
+    const std::int32_t left = tile % TilesX * T, top = tile / TilesX * T;
+    return {left, top, std::min(left + T, Width), std::min(top + T, Height)};
+}
+
+void TGlowCache::Touch(std::int32_t tile) {
+    if (State[tile] & InReach) return;
+    State[tile] |= InReach;
+    Mask[tile] = {};
+    Reach.push_back(tile);
+    Marked.push_back(tile);
+}
+
+void TGlowCache::MarkRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                          std::int32_t bottom, bool rows) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, Width);
+    bottom = std::min(bottom, Height);
+    if (left >= right || top >= bottom) return;
+    for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
+        const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
+        for (std::int32_t tx = left / T; tx <= (right - 1) / T; ++tx) {
+            const std::int32_t x0 = std::max(left, tx * T), x1 = std::min(right, (tx + 1) * T);
+            const auto bits = static_cast<std::uint16_t>(((1u << (x1 - x0)) - 1) << (x0 - tx * T));
+            const std::int32_t tile = ty * TilesX + tx;
+            Touch(tile);
+            auto& lines = rows ? Mask[tile].Rows : Mask[tile].Columns;
+            for (std::int32_t y = y0; y < y1; ++y) lines[y - ty * T] |= bits;
+        }
+    }
+}
+
+std::uint32_t* TGlowCache::SlotOf(std::vector<std::uint32_t>& pool, std::int32_t tile) {
+    return pool.data() + std::size_t(Slot[tile]) * T * T;
+}
+
+bool TGlowCache::Unchanged(const TPixelSurface& surface, std::int32_t tile) {
+    const TTileRows rows(surface, TileRect(tile), SlotOf(Before, tile));
+    if (Kept[tile] & BlackBefore)
+        return rows.Each([](const std::uint32_t* p, const std::uint32_t*, auto width) {
+            return AllZero(p, width);
+        });
+    return rows.Each([](const std::uint32_t* p, const std::uint32_t* k, auto width) {
+        return Same(p, k, width);
+    });
+}
+
+bool TGlowCache::Store(const TPixelSurface& surface, std::int32_t tile,
+                       std::vector<std::uint32_t>& pool) {
+    bool black = true;
+    TTileRows(surface, TileRect(tile), SlotOf(pool, tile))
+        .Each([&](std::uint32_t* p, std::uint32_t* k, auto width) {
+            std::memcpy(k, p, std::size_t(width) * 4);
+            black = black && AllZero(k, width);
+            return true;
+        });
+    return black;
+}
+
+void TGlowCache::Load(const TPixelSurface& surface, std::int32_t tile) {
+    TTileRows(surface, TileRect(tile), SlotOf(After, tile))
+        .Each([](std::uint32_t* p, std::uint32_t* k, auto width) {
+            std::memcpy(p, k, std::size_t(width) * 4);
+            return true;
+        });
+}
+
+void TGlowCache::MarkWritten(const TRect& box) {
+    for (std::int32_t ty = box.Top / T; ty <= (box.Bottom - 1) / T; ++ty)
+        for (std::int32_t tx = box.Left / T; tx <= (box.Right - 1) / T; ++tx)
+            State[ty * TilesX + tx] |= Written;
+}
+
+std::int32_t TGlowCache::Acquire() {
+    if (!FreeSlots.empty()) {
+        const std::int32_t slot = FreeSlots.back();
+        FreeSlots.pop_back();
+        return slot;
+    }
+    const std::size_t size = std::size_t(Slots + 1) * T * T;
+    Before.resize(size);
+    After.resize(size);
+    return Slots++;
+}
+
+void TGlowCache::Release(std::int32_t tile) {
+    FreeSlots.push_back(Slot[tile]);
+    Slot[tile] = NoSlot;
+}
+
+void TGlowCache::FindDirty(const TPixelSurface& surface) {
+    for (const std::int32_t tile : Reach) {
+        if (Slot[tile] != NoSlot && KeptMask[tile] == Mask[tile] && Unchanged(surface, tile))
+            continue;
+        DirtyTiles.push_back(tile);
+        if (Slot[tile] == NoSlot) Slot[tile] = Acquire();
+        Kept[tile] = Store(surface, tile, Before) ? BlackBefore : 0;
+        KeptMask[tile] = Mask[tile];
+    }
+    // A tile the sets left changes what its neighbours' spans hold.
+    for (const std::int32_t tile : KeptReach) {
+        if (State[tile] & InReach) continue;
+        DirtyTiles.push_back(tile);
+        Release(tile);
+    }
+}
+
+void TGlowCache::MarkRecompute() {
+    const std::int32_t reach = (Radius + T - 1) / T;  // in tiles
+    Recomputed.clear();
+    for (const std::int32_t tile : DirtyTiles) {
+        const std::int32_t tx = tile % TilesX, ty = tile / TilesX;
+        for (std::int32_t ny = std::max(ty - reach, 0); ny <= std::min(ty + reach, TilesY - 1);
+             ++ny)
+            for (std::int32_t nx = std::max(tx - reach, 0); nx <= std::min(tx + reach, TilesX - 1);
+                 ++nx) {
+                const std::int32_t n = ny * TilesX + nx;
+                if ((State[n] & InReach) && !(State[n] & Recompute)) {
+                    State[n] |= Recompute;
+                    Recomputed.push_back(n);
+                }
+            }
+    }
+    // The column pass of a recomputed tile reads the row pass up to the
+    // radius above and below it.
+    for (const std::int32_t tile : Recomputed) {
+        const std::int32_t tx = tile % TilesX, ty = tile / TilesX;
+        for (std::int32_t ny = std::max(ty - reach, 0); ny <= std::min(ty + reach, TilesY - 1);
+             ++ny) {
+            const std::int32_t n = ny * TilesX + tx;
+            if (!(State[n] & NearRecompute)) {
+                State[n] |= NearRecompute;
+                Marked.push_back(n);
+            }
+        }
+    }
+}
+
+void TGlowCache::BuildRowPieces(std::span<const TRect> rows) {
+    RowPieces.clear();
+    for (const TRect& rect : rows) {
+        const std::int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, Height);
+        const std::int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, Width);
+        if (top >= bottom || left >= right) continue;
+        for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
+            const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
+            AddPieces(
+                left, right, Radius,
+                [&](std::int32_t tx) { return (State[ty * TilesX + tx] & NearRecompute) != 0; },
+                [&](std::int32_t a, std::int32_t b) {
+                    RowPieces.push_back({a, y0, b, y1});
+                });
+        }
+    }
+}
+
+void TGlowCache::BuildColumnPieces(std::span<const TRect> columns) {
+    ColumnPieces.clear();
+    for (const TRect& rect : columns) {  // x and y exchanged
+        const std::int32_t x0 = std::max(rect.Top, 0), x1 = std::min(rect.Bottom, Width);
+        const std::int32_t y0 = std::max(rect.Left, 0), y1 = std::min(rect.Right, Height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const std::size_t begin = ColumnPieces.size();
+        for (std::int32_t tx = x0 / T; tx <= (x1 - 1) / T; ++tx) {
+            const std::int32_t xa = std::max(x0, tx * T), xb = std::min(x1, (tx + 1) * T);
+            AddPieces(
+                y0, y1, Radius,
+                [&](std::int32_t ty) { return (State[ty * TilesX + tx] & Recompute) != 0; },
+                [&](std::int32_t a, std::int32_t b) {
+                    ColumnPieces.push_back({a, xa, b, xb});
+                });
+        }
+        JoinAcross(ColumnPieces, begin);
+    }
+}
+
+void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
+                      std::span<const TRect> columns, std::int32_t radius) {
+    if (radius <= 0) return;
+    Resize(surface, radius);
+    Reach.clear();
+    DirtyTiles.clear();
+    for (const TRect& r : rows) MarkRect(r.Left, r.Top, r.Right, r.Bottom, true);
+    for (const TRect& c : columns) MarkRect(c.Top, c.Left, c.Bottom, c.Right, false);
+    FindDirty(surface);
+    MarkRecompute();
+
+    if (Recomputed.size() == Reach.size()) {
+        BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius,
+                  columns.data(), static_cast<std::int32_t>(columns.size()), radius);
+    } else if (!Recomputed.empty()) {
+        BuildRowPieces(rows);
+        BuildColumnPieces(columns);
+        for (const TRect& piece : RowPieces) MarkWritten(piece);
+        for (const TRect& piece : ColumnPieces)
+            MarkWritten({piece.Top, piece.Left, piece.Bottom, piece.Right});
+        BlurSpans(surface, RowPieces.data(), Count(RowPieces), radius, ColumnPieces.data(),
+                  Count(ColumnPieces), radius);
+    }
+    // Every tile not blurred again gets its kept output, which is what it
+    // would blur to; the pieces also wrote near the tiles they were for.
+    // Where input and output were black the frame still holds the output,
+    // unless a piece wrote there.
+    for (const std::int32_t tile : Reach) {
+        if (State[tile] & Recompute) {
+            if (Store(surface, tile, After))
+                Kept[tile] |= BlackAfter;
+            else
+                Kept[tile] &= ~BlackAfter;
+        } else if ((Kept[tile] & (BlackBefore | BlackAfter)) != (BlackBefore | BlackAfter) ||
+                   (State[tile] & Written)) {
+            Load(surface, tile);
+        }
+    }
+
+    KeptReach.swap(Reach);
+    for (const std::int32_t tile : Marked) State[tile] = 0;
+    Marked.clear();
+}
+
+}  // namespace lumenface
