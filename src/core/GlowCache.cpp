@@ -12,31 +12,28 @@ namespace {
 
 constexpr std::int32_t T = TGlowCache::TileSize;
 
-// Tile rows of a frame and of a pool slot. A whole tile row is compared,
-// tested and copied inline: a call per row would cost more than the row.
+// The rows of a tile in the frame. A whole tile row is compared, tested
+// and copied inline: a call per row would cost more than the row.
 struct TTileRows {
     std::uint32_t* Pixels;  // the tile's first pixel in the frame
     std::ptrdiff_t Stride;
-    std::uint32_t* Kept;  // its slot, T pixels a row
     std::int32_t Width, Height;
 
-    TTileRows(const TPixelSurface& surface, const TRect& box, std::uint32_t* kept)
+    TTileRows(const TPixelSurface& surface, const TRect& box)
         : Pixels(surface.Bits + std::ptrdiff_t(box.Top) * surface.Stride + box.Left),
           Stride(surface.Stride),
-          Kept(kept),
           Width(box.Width()),
           Height(box.Height()) {}
 
-    // Calls Row(pixels, kept, width) for each row, width a constant for a
-    // whole tile row, until it returns false; whether every row was done.
+    // Calls Row(pixels, y, width) for the first `rows` rows, width a
+    // constant for a whole tile row, until it returns false; whether every
+    // row was done. Row y of a tile's slot starts y * T pixels in.
     template <typename TRow>
-    bool Each(TRow row) const {
+    bool Each(TRow row, std::int32_t rows = T) const {
         std::uint32_t* pixels = Pixels;
-        std::uint32_t* kept = Kept;
-        for (std::int32_t y = 0; y < Height; ++y, pixels += Stride, kept += T) {
-            const bool more = Width == T
-                                  ? row(pixels, kept, std::integral_constant<std::int32_t, T>{})
-                                  : row(pixels, kept, Width);
+        for (std::int32_t y = 0; y < std::min(rows, Height); ++y, pixels += Stride) {
+            const bool more = Width == T ? row(pixels, y, std::integral_constant<std::int32_t, T>{})
+                                         : row(pixels, y, Width);
             if (!more) return false;
         }
         return true;
@@ -199,35 +196,50 @@ std::uint32_t* TGlowCache::SlotOf(std::vector<std::uint32_t>& pool, std::int32_t
     return pool.data() + std::size_t(Slot[tile]) * T * T;
 }
 
-bool TGlowCache::Unchanged(const TPixelSurface& surface, std::int32_t tile) {
-    const TTileRows rows(surface, TileRect(tile), SlotOf(Before, tile));
-    if (Kept[tile] & BlackBefore)
-        return rows.Each([](const std::uint32_t* p, const std::uint32_t*, auto width) {
-            return AllZero(p, width);
-        });
-    return rows.Each([](const std::uint32_t* p, const std::uint32_t* k, auto width) {
-        return Same(p, k, width);
+bool TGlowCache::TakeKeptOutput(const TPixelSurface& surface, std::int32_t tile) {
+    const TTileRows rows(surface, TileRect(tile));
+    const std::uint32_t* before = SlotOf(Before, tile);
+    const std::uint32_t* after = SlotOf(After, tile);
+    const bool black = Kept[tile] & BlackBefore;
+    const bool put = (Kept[tile] & (BlackBefore | BlackAfter)) != (BlackBefore | BlackAfter);
+    std::int32_t done = 0;
+    const bool same = rows.Each([&](std::uint32_t* p, std::int32_t y, auto width) {
+        if (black ? !AllZero(p, width) : !Same(p, before + y * T, width)) return false;
+        if (put) std::memcpy(p, after + y * T, std::size_t(width) * 4);
+        ++done;
+        return true;
     });
+    if (same) {
+        if (put) State[tile] |= Output;
+        return true;
+    }
+    // The rows already given the output held the input: put it back.
+    if (put) Load(surface, tile, Before, done);
+    return false;
 }
 
 bool TGlowCache::Store(const TPixelSurface& surface, std::int32_t tile,
                        std::vector<std::uint32_t>& pool) {
+    std::uint32_t* kept = SlotOf(pool, tile);
     bool black = true;
-    TTileRows(surface, TileRect(tile), SlotOf(pool, tile))
-        .Each([&](std::uint32_t* p, std::uint32_t* k, auto width) {
-            std::memcpy(k, p, std::size_t(width) * 4);
-            black = black && AllZero(k, width);
-            return true;
-        });
+    TTileRows(surface, TileRect(tile)).Each([&](std::uint32_t* p, std::int32_t y, auto width) {
+        std::memcpy(kept + y * T, p, std::size_t(width) * 4);
+        black = black && AllZero(p, width);
+        return true;
+    });
     return black;
 }
 
-void TGlowCache::Load(const TPixelSurface& surface, std::int32_t tile) {
-    TTileRows(surface, TileRect(tile), SlotOf(After, tile))
-        .Each([](std::uint32_t* p, std::uint32_t* k, auto width) {
-            std::memcpy(p, k, std::size_t(width) * 4);
-            return true;
-        });
+void TGlowCache::Load(const TPixelSurface& surface, std::int32_t tile,
+                      std::vector<std::uint32_t>& pool, std::int32_t rows) {
+    const std::uint32_t* kept = SlotOf(pool, tile);
+    TTileRows(surface, TileRect(tile))
+        .Each(
+            [&](std::uint32_t* p, std::int32_t y, auto width) {
+                std::memcpy(p, kept + y * T, std::size_t(width) * 4);
+                return true;
+            },
+            rows);
 }
 
 void TGlowCache::MarkWritten(const TRect& box) {
@@ -255,7 +267,7 @@ void TGlowCache::Release(std::int32_t tile) {
 
 void TGlowCache::FindDirty(const TPixelSurface& surface) {
     for (const std::int32_t tile : Reach) {
-        if (Slot[tile] != NoSlot && KeptMask[tile] == Mask[tile] && Unchanged(surface, tile))
+        if (Slot[tile] != NoSlot && KeptMask[tile] == Mask[tile] && TakeKeptOutput(surface, tile))
             continue;
         DirtyTiles.push_back(tile);
         if (Slot[tile] == NoSlot) Slot[tile] = Acquire();
@@ -350,31 +362,39 @@ void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
     FindDirty(surface);
     MarkRecompute();
 
-    if (Recomputed.size() == Reach.size()) {
-        BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius,
-                  columns.data(), static_cast<std::int32_t>(columns.size()), radius);
-    } else if (!Recomputed.empty()) {
+    const bool whole = Recomputed.size() == Reach.size();
+    if (!whole && !Recomputed.empty()) {
         BuildRowPieces(rows);
         BuildColumnPieces(columns);
         for (const TRect& piece : RowPieces) MarkWritten(piece);
         for (const TRect& piece : ColumnPieces)
             MarkWritten({piece.Top, piece.Left, piece.Bottom, piece.Right});
+    }
+    // Tiles given their kept output early that are blurred again, or that a
+    // piece reads, need their input back first.
+    for (const std::int32_t tile : Reach)
+        if ((State[tile] & Output) && (State[tile] & (Recompute | Written))) {
+            Load(surface, tile, Before);
+            State[tile] &= ~Output;
+        }
+    if (whole)
+        BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius,
+                  columns.data(), static_cast<std::int32_t>(columns.size()), radius);
+    else if (!Recomputed.empty())
         BlurSpans(surface, RowPieces.data(), Count(RowPieces), radius, ColumnPieces.data(),
                   Count(ColumnPieces), radius);
-    }
-    // Every tile not blurred again gets its kept output, which is what it
-    // would blur to; the pieces also wrote near the tiles they were for.
-    // Where input and output were black the frame still holds the output,
-    // unless a piece wrote there.
+
+    // Every tile not blurred again holds its kept output, which is what it
+    // would blur to, or gets it now: where a piece wrote, or where input and
+    // output were black (the frame held the output all along).
     for (const std::int32_t tile : Reach) {
         if (State[tile] & Recompute) {
             if (Store(surface, tile, After))
                 Kept[tile] |= BlackAfter;
             else
                 Kept[tile] &= ~BlackAfter;
-        } else if ((Kept[tile] & (BlackBefore | BlackAfter)) != (BlackBefore | BlackAfter) ||
-                   (State[tile] & Written)) {
-            Load(surface, tile);
+        } else if (State[tile] & Written) {
+            Load(surface, tile, After);
         }
     }
 

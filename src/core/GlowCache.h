@@ -39,8 +39,9 @@ private:
         friend bool operator==(const TMask&, const TMask&) = default;
     };
     // A tile the sets touch; one blurred again; one whose row pass the column
-    // pass of those reads; one a piece of this call wrote in.
-    enum : std::uint8_t { InReach = 1, Recompute = 2, NearRecompute = 4, Written = 8 };
+    // pass of those reads; one a piece of this call writes in; one that holds
+    // its kept output already.
+    enum : std::uint8_t { InReach = 1, Recompute = 2, NearRecompute = 4, Written = 8, Output = 16 };
     // What is known of a kept tile: its input, or its output, is all zero.
     enum : std::uint8_t { BlackBefore = 1, BlackAfter = 2 };
     static constexpr std::int32_t NoSlot = -1;
@@ -56,12 +57,15 @@ private:
     void BuildColumnPieces(std::span<const TRect> columns);
     void MarkWritten(const TRect& box);
     std::uint32_t* SlotOf(std::vector<std::uint32_t>& pool, std::int32_t tile);
-    // Whether the tile's pixels are the kept input.
-    bool Unchanged(const TPixelSurface& surface, std::int32_t tile);
+    // When the tile's pixels are the kept input, puts the kept output in
+    // their place (noting Output) and says so; leaves them as they were
+    // otherwise.
+    bool TakeKeptOutput(const TPixelSurface& surface, std::int32_t tile);
     // Keeps the tile's pixels in its slot of the pool; whether all are zero.
     bool Store(const TPixelSurface& surface, std::int32_t tile, std::vector<std::uint32_t>& pool);
-    // Puts the kept output back.
-    void Load(const TPixelSurface& surface, std::int32_t tile);
+    // Puts the first `rows` rows kept in the pool back into the frame.
+    void Load(const TPixelSurface& surface, std::int32_t tile, std::vector<std::uint32_t>& pool,
+              std::int32_t rows = TileSize);
     std::int32_t Acquire();
     void Release(std::int32_t tile);
 
