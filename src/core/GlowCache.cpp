@@ -172,24 +172,46 @@ void TGlowCache::Touch(std::int32_t tile) {
     Marked.push_back(tile);
 }
 
-void TGlowCache::MarkRect(std::int32_t left, std::int32_t top, std::int32_t right,
-                          std::int32_t bottom, bool rows) {
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, Width);
-    bottom = std::min(bottom, Height);
+template <typename TPart>
+void TGlowCache::ForEachTilePart(const TRect& box, TPart part) {
+    const std::int32_t left = std::max(box.Left, 0), top = std::max(box.Top, 0);
+    const std::int32_t right = std::min(box.Right, Width), bottom = std::min(box.Bottom, Height);
     if (left >= right || top >= bottom) return;
     for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
         const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
         for (std::int32_t tx = left / T; tx <= (right - 1) / T; ++tx) {
             const std::int32_t x0 = std::max(left, tx * T), x1 = std::min(right, (tx + 1) * T);
-            const auto bits = static_cast<std::uint16_t>(((1u << (x1 - x0)) - 1) << (x0 - tx * T));
             const std::int32_t tile = ty * TilesX + tx;
             Touch(tile);
-            auto& lines = rows ? Mask[tile].Rows : Mask[tile].Columns;
-            for (std::int32_t y = y0; y < y1; ++y) lines[y - ty * T] |= bits;
+            part(Mask[tile], x0 - tx * T, x1 - tx * T, y0 - ty * T, y1 - ty * T);
         }
     }
+}
+
+namespace {
+
+std::uint16_t Bits(std::int32_t from, std::int32_t to) {
+    return static_cast<std::uint16_t>(((1u << (to - from)) - 1) << from);
+}
+
+}  // namespace
+
+void TGlowCache::MarkRows(const TRect& rect) {
+    ForEachTilePart(rect, [](TMask& mask, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                             std::int32_t y1) {
+        const std::uint16_t bits = Bits(x0, x1);
+        for (std::int32_t y = y0; y < y1; ++y) mask.Rows[y] |= bits;
+    });
+}
+
+void TGlowCache::MarkColumns(const TRect& rect) {
+    // Columns rectangles are mostly narrow: a word per column of the tile.
+    ForEachTilePart({rect.Top, rect.Left, rect.Bottom, rect.Right},
+                    [](TMask& mask, std::int32_t x0, std::int32_t x1, std::int32_t y0,
+                       std::int32_t y1) {
+                        const std::uint16_t bits = Bits(y0, y1);
+                        for (std::int32_t x = x0; x < x1; ++x) mask.Columns[x] |= bits;
+                    });
 }
 
 std::uint32_t* TGlowCache::SlotOf(std::vector<std::uint32_t>& pool, std::int32_t tile) {
@@ -357,8 +379,8 @@ void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
     Resize(surface, radius);
     Reach.clear();
     DirtyTiles.clear();
-    for (const TRect& r : rows) MarkRect(r.Left, r.Top, r.Right, r.Bottom, true);
-    for (const TRect& c : columns) MarkRect(c.Top, c.Left, c.Bottom, c.Right, false);
+    for (const TRect& rect : rows) MarkRows(rect);
+    for (const TRect& rect : columns) MarkColumns(rect);
     FindDirty(surface);
     MarkRecompute();
 

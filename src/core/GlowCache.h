@@ -32,7 +32,8 @@ public:
     void Reset();
 
 private:
-    // Which pixels of a tile lie in the rows and columns sets, a bit each.
+    // Which pixels of a tile lie in the rows and columns sets, a bit each:
+    // Rows[y] bit x, Columns[x] bit y.
     struct TMask {
         std::array<std::uint16_t, TileSize> Rows{};
         std::array<std::uint16_t, TileSize> Columns{};
@@ -49,8 +50,12 @@ private:
     void Resize(const TPixelSurface& surface, std::int32_t radius);
     TRect TileRect(std::int32_t tile) const;
     void Touch(std::int32_t tile);
-    void MarkRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-                  bool rows);
+    // Calls Part(mask, x0, x1, y0, y1) for each tile the box (frame
+    // coordinates) touches, with the part inside it in tile coordinates.
+    template <typename TPart>
+    void ForEachTilePart(const TRect& box, TPart part);
+    void MarkRows(const TRect& rect);
+    void MarkColumns(const TRect& rect);  // x and y exchanged
     void FindDirty(const TPixelSurface& surface);
     void MarkRecompute();
     void BuildRowPieces(std::span<const TRect> rows);

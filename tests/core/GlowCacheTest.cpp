@@ -53,7 +53,7 @@ public:
                 s.Pixel = s.Pixel == 0 ? Colour() : 0;
                 break;  // the sets stay
             case 4:
-                s.RowMargin = Pick(0, 20);
+                (Random() % 2 ? s.RowMargin : s.ColumnMargin) = Pick(0, 20);
                 break;
             case 5:
                 s = NewShape();
@@ -170,6 +170,33 @@ TEST(GlowCacheTest, RestoresBlackTilesThePartialBlurRanThrough) {
                   radius);
         cache.Blur({actual.data(), side, side, side}, whole, whole, radius);
         ASSERT_EQ(actual, expected) << "frame " << frame;
+    }
+}
+
+// The same pixels under sets that change: one set, then the other, grows
+// and shrinks around a lit box inside tiles that stay in reach.
+TEST(GlowCacheTest, SeesTheSetsChangeUnderTheSamePixels) {
+    constexpr std::int32_t side = 64, radius = 4;
+    std::vector<std::uint32_t> picture(side * side, 0);
+    for (std::int32_t y = 20; y < 28; ++y)
+        for (std::int32_t x = 20; x < 28; ++x) picture[y * side + x] = 0xC08040;
+    const auto widened = [](std::int32_t by) {
+        return std::vector<TRect>{{20 - by, 20 - by, 28 + by, 28 + by}};  // square: its own transpose
+    };
+    const std::vector<TRect> whole{{0, 0, side, side}};
+    for (const bool rowsChange : {true, false}) {
+        TGlowCache cache;
+        for (int frame = 0; frame < 4; ++frame) {
+            const std::vector<TRect> changing = widened(frame % 2 == 0 ? 2 : 12);
+            const std::vector<TRect>& rows = rowsChange ? changing : whole;
+            const std::vector<TRect>& columns = rowsChange ? whole : changing;
+            std::vector<std::uint32_t> expected = picture, actual = picture;
+            BlurSpans({expected.data(), side, side, side}, rows.data(),
+                      static_cast<std::int32_t>(rows.size()), radius, columns.data(),
+                      static_cast<std::int32_t>(columns.size()), radius);
+            cache.Blur({actual.data(), side, side, side}, rows, columns, radius);
+            ASSERT_EQ(actual, expected) << (rowsChange ? "rows" : "columns") << ", frame " << frame;
+        }
     }
 }
 
