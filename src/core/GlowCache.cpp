@@ -406,9 +406,9 @@ void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
         BlurSpans(surface, RowPieces.data(), Count(RowPieces), radius, ColumnPieces.data(),
                   Count(ColumnPieces), radius);
 
-    // Every tile not blurred again holds its kept output, which is what it
-    // would blur to, or gets it now: where a piece wrote, or where input and
-    // output were black (the frame held the output all along).
+    // Every tile not blurred again must end with its kept output, which is
+    // what it would blur to. It holds it already, or held it all along
+    // (black in, black out), unless a piece wrote there.
     for (const std::int32_t tile : Reach) {
         if (State[tile] & Recompute) {
             if (Store(surface, tile, After))
