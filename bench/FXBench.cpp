@@ -1,5 +1,6 @@
 // BlurSpans against single-threaded cv::blur (zero constant border, the same
-// pixels), and ScaleRects against memcpy of the same bytes.
+// pixels), the glow cache against BlurSpans, and ScaleRects against memcpy of
+// the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -9,6 +10,8 @@
 
 #include "BenchUtil.h"
 #include "FX.h"
+#include "GlowCache.h"
+#include "Region.h"
 #include "fill.h"
 
 namespace lumenface::bench {
@@ -125,8 +128,8 @@ struct TBlurCase {
 };
 
 // An analog frame at 1920 x 1080 right after the face is drawn on black:
-// the sixty dots and the three hands, nothing else.
-std::vector<std::uint32_t> AnalogFacePicture() {
+// the sixty dots and the three hands at 10:10 and the given second.
+std::vector<std::uint32_t> AnalogFacePicture(int Second = 33) {
     std::vector<std::uint32_t> v(std::size_t(FrameW) * FrameH, 0);
     const TPixelSurface S{v.data(), FrameW, FrameH, FrameW};
     const std::int32_t X = FrameW / 2, Y = FrameH / 2, R = (10 * FrameH) / 26;
@@ -141,7 +144,7 @@ std::vector<std::uint32_t> AnalogFacePicture() {
             Dot.push_back({Nearest(6 * (cx + d * std::cos(k * Pi / 12))), Nearest(6 * (cy + d * std::sin(k * Pi / 12)))});
         FillPolygon(S, Dot.data(), std::int32_t(Dot.size()), Colour, 6);
     }
-    for (const TPolygon& P : AnalogHands(FrameW, FrameH, 10, 10, 33))
+    for (const TPolygon& P : AnalogHands(FrameW, FrameH, 10, 10, Second))
         FillPolygon(S, P.data(), std::int32_t(P.size()), Colour, 6);
     return v;
 }
@@ -167,6 +170,42 @@ void BlurOurs(benchmark::State& State, const TBlurCase& c, bool Sparse) {
         State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Area(Rows ? c.Rows : c.Cols));
+}
+
+// Frames of the analog face that alternate between two seconds, as the
+// saver's frames do: the second hand moves, the rest stays. Ours blurs
+// through the glow cache, the peer blurs every span of the same lists.
+// The lists are joined as the glow pass joins them.
+std::vector<TRect> Joined(const std::vector<TRect>& Banded) {
+    TRegion Region;
+    for (const TRect& r : Banded) Region.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
+    return Region.JoinedRects();
+}
+
+void BlurMovingFace(benchmark::State& State, const TBlurCase& Banded, bool Cached) {
+    const TBlurCase c{Joined(Banded.Rows), Joined(Banded.Cols), Banded.Radius, Banded.Passes, true};
+    const std::vector<std::uint32_t> Pictures[2] = {AnalogFacePicture(33), AnalogFacePicture(34)};
+    auto Pixels = Pictures[0];
+    const TPixelSurface S{Pixels.data(), FrameW, FrameH, FrameW};
+    TGlowCache Cache;
+    std::size_t Frame = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        const auto& Picture = Pictures[Frame++ % 2];
+        for (const auto& r : c.Rows)
+            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+                std::memcpy(Pixels.data() + std::size_t(y) * FrameW + r.Left,
+                            Picture.data() + std::size_t(y) * FrameW + r.Left,
+                            std::size_t(r.Right - r.Left) * 4);
+        State.ResumeTiming();
+        if (Cached)
+            Cache.Blur(S, c.Rows, c.Cols, c.Radius);
+        else
+            BlurSpans(S, c.Rows.data(), std::int32_t(c.Rows.size()), c.Radius, c.Cols.data(),
+                      std::int32_t(c.Cols.size()), c.Radius);
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations() * Area(c.Rows));
 }
 
 // cv::blur over the bounding rectangle of the case's area, isolated from the
@@ -232,6 +271,13 @@ const bool Registered = [] {
         benchmark::RegisterBenchmark((Name + "/ours").c_str(), BlurOurs, c, c.Sparse)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((Name + "/peer").c_str(), BlurOpenCV, c)->Unit(benchmark::kMicrosecond);
     }
+    static const TBlurCase Moving{FrameRows, FrameCols, 16, TPasses::Both, true};
+    benchmark::RegisterBenchmark("Blur/AnalogFaceMoving1080_glow25_cached/r16/ours", BlurMovingFace,
+                                 Moving, true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Blur/AnalogFaceMoving1080_glow25_cached/r16/peer", BlurMovingFace,
+                                 Moving, false)
+        ->Unit(benchmark::kMicrosecond);
     static const std::vector<std::pair<std::string, std::vector<TRect>>> Scales{
         {"Scale/Square1000", Sq}, {"Scale/AnalogFrame1080_glow25", FrameRows}};
     for (const auto& [Name, v] : Scales) {
