@@ -9,17 +9,12 @@ namespace {
 
 double Area(const TRect& r) { return (double(r.Right) - r.Left) * (double(r.Bottom) - r.Top); }
 
-TRect Bounding(const TRect& a, const TRect& b) {
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
 // Overlapping or sharing an edge or corner, and no larger together than
 // apart (the areas are a size test only, so doubles serve).
 bool Merge(const TRect& a, const TRect& b) {
     const bool touch =
         a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
-    return touch && Area(Bounding(a, b)) <= Area(a) + Area(b);
+    return touch && Area(BoundingBox(a, b)) <= Area(a) + Area(b);
 }
 
 std::int32_t Clamp32(std::int64_t v) {
@@ -52,7 +47,7 @@ void TDrawnArea::Add(const TRect& box) {
                 ++i;
                 continue;
             }
-            merged = Bounding(merged, Held[i]);
+            merged = BoundingBox(merged, Held[i]);
             Held[i] = Held.back();
             Held.pop_back();
             grew = true;

@@ -764,9 +764,7 @@ std::size_t ColumnBufferSize(i64 Width, i64 N, i64 r) {
 // Rectangle clipped to the surface: the blur and the fade never touch memory
 // outside it, whatever rectangles they are given.
 TRect ClipToSurface(const TRect& R, std::int32_t Width, std::int32_t Height) {
-    TRect c{std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Width),
-            std::min(R.Bottom, Height)};
-    return c;
+    return Intersection(R, {0, 0, Width, Height});
 }
 
 // ---------------------------------------------------------------------------

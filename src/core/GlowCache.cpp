@@ -174,8 +174,7 @@ void TGlowCache::Touch(std::int32_t tile) {
 
 template <typename TPart>
 void TGlowCache::ForEachTilePart(const TRect& box, TPart part) {
-    const std::int32_t left = std::max(box.Left, 0), top = std::max(box.Top, 0);
-    const std::int32_t right = std::min(box.Right, Width), bottom = std::min(box.Bottom, Height);
+    const auto [left, top, right, bottom] = Intersection(box, {0, 0, Width, Height});
     if (left >= right || top >= bottom) return;
     for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
         const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
@@ -338,8 +337,7 @@ void TGlowCache::MarkRecompute() {
 void TGlowCache::BuildRowPieces(std::span<const TRect> rows) {
     RowPieces.clear();
     for (const TRect& rect : rows) {
-        const std::int32_t top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, Height);
-        const std::int32_t left = std::max(rect.Left, 0), right = std::min(rect.Right, Width);
+        const auto [left, top, right, bottom] = Intersection(rect, {0, 0, Width, Height});
         if (top >= bottom || left >= right) continue;
         for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
             const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
@@ -356,8 +354,7 @@ void TGlowCache::BuildRowPieces(std::span<const TRect> rows) {
 void TGlowCache::BuildColumnPieces(std::span<const TRect> columns) {
     ColumnPieces.clear();
     for (const TRect& rect : columns) {  // x and y exchanged
-        const std::int32_t x0 = std::max(rect.Top, 0), x1 = std::min(rect.Bottom, Width);
-        const std::int32_t y0 = std::max(rect.Left, 0), y1 = std::min(rect.Right, Height);
+        const auto [y0, x0, y1, x1] = Intersection(rect, {0, 0, Height, Width});
         if (x0 >= x1 || y0 >= y1) continue;
         const std::size_t begin = ColumnPieces.size();
         for (std::int32_t tx = x0 / T; tx <= (x1 - 1) / T; ++tx) {

@@ -356,11 +356,6 @@ void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox) {
     std::copy(merged.begin(), merged.end(), many.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-TRect BoxAround(const TRect& a, const TRect& b) {
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
 // Deferred rectangles are settled at the latest when this many wait;
 // deferred regions when this many, or this many rectangles of them, wait.
 constexpr std::size_t MaxPending = 1024;
@@ -820,7 +815,7 @@ void TRegion::Settle() const {
         if (bands.size() > 1) Many = std::move(bands);
     } else {
         TRect bBox = bands.front();
-        for (const TRect& r : bands) bBox = BoxAround(bBox, r);
+        for (const TRect& r : bands) bBox = BoundingBox(bBox, r);
         UniteInPlace(Many, bands, bBox);
         if (Many.size() == 1) Many.clear();
     }
@@ -882,7 +877,7 @@ void TRegion::Union(const TRegion& other) {
         // united all at once when the region is next read.
         if (IsRect()) Pending.push_back(Extents);
         Pending.push_back(other.Extents);
-        Extents = BoxAround(Extents, other.Extents);
+        Extents = BoundingBox(Extents, other.Extents);
         Touch();
         if (Pending.size() >= MaxPending) Settle();
         assert(Valid());
@@ -898,7 +893,7 @@ void TRegion::Union(const TRegion& other) {
         if (IsRect()) Pending.push_back(Extents);
         PendingBands.insert(PendingBands.end(), other.Many.begin(), other.Many.end());
         PartEnds.push_back(PendingBands.size());
-        Extents = BoxAround(Extents, other.Extents);
+        Extents = BoundingBox(Extents, other.Extents);
         Touch();
         assert(Valid());
         return;
@@ -914,7 +909,7 @@ void TRegion::Union(const TRegion& other) {
     // second). Most slots of a pass; a compare is far cheaper than a walk.
     if (Stamp == other.Stamp || (Extents == other.Extents && Many == other.Many)) return;
     // A union's bounding box is the box around both.
-    const TRect box = BoxAround(Extents, other.Extents);
+    const TRect box = BoundingBox(Extents, other.Extents);
     if (Many.empty()) {
         Assign(Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
         return;
@@ -1128,7 +1123,7 @@ bool TRegion::Valid() const {
     }
     for (const TRect& r : Pending) {
         if (r.Left >= r.Right || r.Top >= r.Bottom) return false;
-        box = any ? BoxAround(box, r) : r;
+        box = any ? BoundingBox(box, r) : r;
         any = true;
     }
     if (Many.empty() && Pending.size() < 2) return false;

@@ -89,8 +89,7 @@ bool TBitmapRenderer::InsideRecordedShape(const TRect& box) const {
     if (RecordedSlot != HistoryPos) return false;
     // Polygon regions hold no pixel beyond PolygonLimit: boxes stay inside the frame.
     if (Width > TRegion::PolygonLimit || Height > TRegion::PolygonLimit) return false;
-    const TRect b{std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, Width),
-                  std::min(box.Bottom, Height)};
+    const TRect b = Intersection(box, {0, 0, Width, Height});
     if (b.Left >= b.Right || b.Top >= b.Bottom) return true;
     for (const TRect& r : RecordedRects)
         if (r.Left <= b.Left && r.Top <= b.Top && r.Right >= b.Right && r.Bottom >= b.Bottom) return true;
@@ -156,9 +155,7 @@ TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
         const std::optional<TRegion>& region = slot.*field;
         if (!region || region->IsEmpty()) continue;
         const TRect& b = region->Bounds();
-        bounds = any ? TRect{std::min(bounds.Left, b.Left), std::min(bounds.Top, b.Top),
-                             std::max(bounds.Right, b.Right), std::max(bounds.Bottom, b.Bottom)}
-                     : b;
+        bounds = any ? BoundingBox(bounds, b) : b;
         any = true;
     }
     TRegion result, rest;

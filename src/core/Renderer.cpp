@@ -1,7 +1,5 @@
 #include "Renderer.h"
 
-#include <algorithm>
-
 #include "fill.h"
 
 namespace lumenface {
@@ -56,8 +54,7 @@ void TBitmapRenderer::ClearFrame() {
         MemDC->FillBlack({0, 0, Width, Height});
     } else {
         for (const TRect& box : Drawn.Boxes()) {
-            const TRect inside{std::max(box.Left, 0), std::max(box.Top, 0),
-                               std::min(box.Right, Width), std::min(box.Bottom, Height)};
+            const TRect inside = Intersection(box, {0, 0, Width, Height});
             if (inside.Left < inside.Right && inside.Top < inside.Bottom) MemDC->FillBlack(inside);
         }
     }

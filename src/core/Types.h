@@ -2,6 +2,7 @@
 // mirror the few Windows types the drawing code needs, with the same layout.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lumenface {
@@ -46,6 +47,19 @@ struct TRect {
     constexpr std::int32_t Height() const { return Bottom - Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// The smallest box holding both.
+constexpr TRect BoundingBox(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+// The part of a inside b; empty (Left >= Right or Top >= Bottom) when they
+// do not meet.
+constexpr TRect Intersection(const TRect& a, const TRect& b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
 
 // The view of a frame buffer handed to the raster routines.
 // Pixel (x, y) lies at Bits + y * Stride + x.
