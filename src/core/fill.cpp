@@ -560,7 +560,7 @@ public:
                     // pixels, the full run, the right edge's.
                     if (aL >= WLo && aL < WHi) Put(Row[B + aL], FF - AL);
                     if (bL > aL && bL >= WLo && bL < WHi) Put(Row[B + bL], FF - AL1);
-                    Fill(Row, B + std::max(bL + 1, WLo), B + std::min(aR, WHi));
+                    Run(Row, std::max(bL + 1, WLo), std::min(aR, WHi), TCount(FF));
                     if (aR >= WLo && aR < WHi) Put(Row[B + aR], AR);
                     if (bR > aR && bR >= WLo && bR < WHi) Put(Row[B + bR], AR1);
                     continue;
@@ -573,7 +573,7 @@ public:
                     if (i > bL && i < aR) {
                         // Between the edges' columns: full.
                         const i64 To = std::min(aR, End);
-                        Fill(Row, B + i, B + To);
+                        Run(Row, i, To, TCount(FF));
                         i = To - 1;
                         continue;
                     }
@@ -639,7 +639,7 @@ public:
         if constexpr (sizeof(TCount) == 4) {
             if (Simd) {
                 const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(q)), _mm_setzero_si128());
-                const __m128i r = BlendLanes(a, c, c);
+                const __m128i r = BlendLanes(a, CountLanes(c, c));
                 return u32(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
             }
         }
@@ -647,28 +647,13 @@ public:
         return BlendPixel(Math, q, Pixel, c);
     }
 
-    // Pixels [From, To) of a row full.
-    void Fill(std::uint32_t* Row, i64 From, i64 To) const {
-        if (From >= To) return;
-        std::uint32_t* p = Row + From;
-        const std::size_t n = std::size_t(To - From);
-        std::size_t i = 0;
 #if LUMENFACE_SSE2
-        const __m128i v = _mm_set1_epi32(int(Pixel));
-        for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-#endif
-        for (; i < n; ++i) p[i] = Pixel;
-    }
-
-#if LUMENFACE_SSE2
-    // Two pixels' channels in 16-bit lanes blended with counts c0 and c1
-    // (the vector blend: exact while Simd): |b - a| * c in 16 bits, its
-    // quotient by M, the sign of b - a put back, added to a; the top lane
-    // is dropped so the top byte is written 0.
-    __m128i BlendLanes(__m128i a, TCount c0, TCount c1) const {
+    // Two pixels' channels in 16-bit lanes blended with their counts c in
+    // the same lanes (see CountLanes; the vector blend: exact while Simd):
+    // |b - a| * c in 16 bits, its quotient by M, the sign of b - a put back,
+    // added to a; the top lane is dropped so the top byte is written 0.
+    __m128i BlendLanes(__m128i a, __m128i c) const {
         const __m128i Keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        const __m128i c =
-            _mm_unpacklo_epi64(_mm_set1_epi16(std::int16_t(c0)), _mm_set1_epi16(std::int16_t(c1)));
         const __m128i diff = _mm_sub_epi16(ColorLanes, a);
         const __m128i neg = _mm_srai_epi16(diff, 15);
         const __m128i mag = _mm_sub_epi16(_mm_xor_si128(diff, neg), neg);
@@ -676,6 +661,13 @@ public:
         q = _mm_srl_epi16(q, Shift);
         q = _mm_sub_epi16(_mm_xor_si128(q, neg), neg);
         return _mm_and_si128(_mm_add_epi16(a, q), Keep);
+    }
+
+    // The counts of two pixels, each in four 16-bit lanes.
+    static __m128i CountLanes(TCount c0, TCount c1) {
+        const __m128i v = _mm_cvtsi32_si128(int(u32(c0) | (u32(c1) << 16)));
+        const __m128i w = _mm_unpacklo_epi16(v, v);
+        return _mm_unpacklo_epi32(w, w);
     }
 #endif
 
@@ -714,26 +706,7 @@ private:
 #if LUMENFACE_SSE2
         if constexpr (sizeof(TCount) == 4) {
             if (Simd) {
-                // Per channel: |b - a| * c in 16 bits, its quotient by M,
-                // the sign of b - a put back, added to a. The top lane is
-                // dropped so the top byte is written 0.
                 const __m128i Zero = _mm_setzero_si128();
-                const __m128i Keep = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-                auto Half = [&](__m128i a, __m128i c) {
-                    const __m128i diff = _mm_sub_epi16(ColorLanes, a);
-                    const __m128i neg = _mm_srai_epi16(diff, 15);
-                    const __m128i mag = _mm_sub_epi16(_mm_xor_si128(diff, neg), neg);
-                    __m128i q = _mm_mulhi_epu16(_mm_mullo_epi16(mag, c), Mult);
-                    q = _mm_srl_epi16(q, Shift);
-                    q = _mm_sub_epi16(_mm_xor_si128(q, neg), neg);
-                    return _mm_and_si128(_mm_add_epi16(a, q), Keep);
-                };
-                // Coverage of two pixels, each in four 16-bit lanes.
-                auto Lanes = [](TCount c0, TCount c1) {
-                    const __m128i v = _mm_cvtsi32_si128(int(u32(c0) | (u32(c1) << 16)));
-                    const __m128i w = _mm_unpacklo_epi16(v, v);
-                    return _mm_unpacklo_epi32(w, w);
-                };
                 const TCount FF = TCount(F * F);
                 const __m128i Full = _mm_set1_epi32(int(Pixel)), Low = _mm_set1_epi32(0x00FFFFFF);
                 for (; i + 4 <= n; i += 4) {
@@ -752,22 +725,22 @@ private:
                     const TCount c2 = c1 + d[i + 2], c3 = c2 + d[i + 3];
                     c = c3;
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c0, c1));
-                    const __m128i hi = Half(_mm_unpackhi_epi8(v, Zero), Lanes(c2, c3));
+                    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(v, Zero), CountLanes(c0, c1));
+                    const __m128i hi = BlendLanes(_mm_unpackhi_epi8(v, Zero), CountLanes(c2, c3));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
                 }
                 if (i + 2 <= n) {
                     const TCount c0 = c + d[i], c1 = c0 + d[i + 1];
                     c = c1;
                     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c0, c1));
+                    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(v, Zero), CountLanes(c0, c1));
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, lo));
                     i += 2;
                 }
                 if (i < n) {
                     c += d[i];
                     const __m128i v = _mm_cvtsi32_si128(int(p[i]));
-                    const __m128i lo = Half(_mm_unpacklo_epi8(v, Zero), Lanes(c, c));
+                    const __m128i lo = BlendLanes(_mm_unpacklo_epi8(v, Zero), CountLanes(c, c));
                     p[i] = u32(_mm_cvtsi128_si32(_mm_packus_epi16(lo, lo)));
                     ++i;
                 }
