@@ -597,20 +597,7 @@ TRegion& TRegion::operator=(const TRegion& other) {
     return *this;
 }
 
-TRegion::TRegion(TRegion&& other) noexcept
-    : Extents(other.Extents),
-      Many(std::move(other.Many)),
-      Pending(std::move(other.Pending)),
-      PendingBands(std::move(other.PendingBands)),
-      PartEnds(std::move(other.PartEnds)),
-      Stamp(other.Stamp) {
-    other.Extents = {0, 0, 0, 0};
-    other.Many.clear();
-    other.Pending.clear();
-    other.PendingBands.clear();
-    other.PartEnds.clear();
-    other.Stamp = 0;
-}
+TRegion::TRegion(TRegion&& other) noexcept { *this = std::move(other); }
 
 TRegion& TRegion::operator=(TRegion&& other) noexcept {
     if (this != &other) {
