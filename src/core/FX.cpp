@@ -110,18 +110,6 @@ struct TLitLoops {
     }
 };
 
-#if LUMENFACE_SSE2
-inline bool Black4(const u32* p) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
-}
-inline bool Black16(const u32* p) {
-    auto Load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k)); };
-    const __m128i v = _mm_or_si128(_mm_or_si128(Load(0), Load(1)), _mm_or_si128(Load(2), Load(3)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF;
-}
-#endif
-
 // Pixels one apart: sixteen, then four at a time where SSE2 is there.
 struct TPixelScan {
     const u32* P;

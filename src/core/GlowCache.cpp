@@ -11,6 +11,7 @@ namespace lumenface {
 namespace {
 
 constexpr std::int32_t T = TGlowCache::TileSize;
+static_assert(T == 16, "a whole tile row is tested and compared as sixteen pixels");
 
 // The rows of a tile in the frame. A whole tile row is compared, tested
 // and copied inline: a call per row would cost more than the row.
@@ -40,21 +41,11 @@ struct TTileRows {
     }
 };
 
-#if LUMENFACE_SSE2
-inline __m128i Load(const std::uint32_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-#endif
-
 // Whether the pixels of a row are all zero.
 template <typename TWidth>
 bool AllZero(const std::uint32_t* p, TWidth width) {
 #if LUMENFACE_SSE2
-    if constexpr (!std::is_same_v<TWidth, std::int32_t>) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(Load(p), Load(p + 4)),
-                                         _mm_or_si128(Load(p + 8), Load(p + 12)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
-    }
+    if constexpr (!std::is_same_v<TWidth, std::int32_t>) return Black16(p);
 #endif
     std::uint32_t any = 0;
     for (std::int32_t i = 0; i < width; ++i) any |= p[i];
@@ -66,10 +57,11 @@ template <typename TWidth>
 bool Same(const std::uint32_t* a, const std::uint32_t* b, TWidth width) {
 #if LUMENFACE_SSE2
     if constexpr (!std::is_same_v<TWidth, std::int32_t>) {
-        const __m128i low = _mm_and_si128(_mm_cmpeq_epi32(Load(a), Load(b)),
-                                          _mm_cmpeq_epi32(Load(a + 4), Load(b + 4)));
-        const __m128i high = _mm_and_si128(_mm_cmpeq_epi32(Load(a + 8), Load(b + 8)),
-                                           _mm_cmpeq_epi32(Load(a + 12), Load(b + 12)));
+        const auto same = [&](int k) {
+            return _mm_cmpeq_epi32(LoadPixels(a + 4 * k), LoadPixels(b + 4 * k));
+        };
+        const __m128i low = _mm_and_si128(same(0), same(1));
+        const __m128i high = _mm_and_si128(same(2), same(3));
         return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
     }
 #endif
