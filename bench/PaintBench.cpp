@@ -46,16 +46,7 @@ public:
 
 // The clock advances 200 ms per frame, as the saver's timer does, so the
 // second hand moves and the afterglow history fills as in a real run.
-void Advance(TSystemTime& t) {
-    t.Milliseconds = static_cast<std::uint16_t>(t.Milliseconds + 200);
-    if (t.Milliseconds >= 1000) {
-        t.Milliseconds = static_cast<std::uint16_t>(t.Milliseconds - 1000);
-        if (++t.Second == 60) {
-            t.Second = 0;
-            if (++t.Minute == 60) t.Minute = 0;
-        }
-    }
-}
+constexpr std::uint32_t FrameMilliseconds = 200;
 
 // Seconds per full-frame memcpy of width x height pixels: the best of several
 // timed batches, so a noisy moment does not inflate the floor.
@@ -137,7 +128,7 @@ void BM_Paint(benchmark::State& state) {
     // Fill the afterglow history first: a steady-state frame is what runs for hours.
     for (int i = 0; i < 25; ++i) {
         renderer->Paint(&target);
-        Advance(clock.Time);
+        clock.Advance(FrameMilliseconds);
     }
 
     const double floor = MemcpySeconds(width, height);
@@ -145,7 +136,7 @@ void BM_Paint(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         renderer->Paint(&target);
-        Advance(clock.Time);
+        clock.Advance(FrameMilliseconds);
         benchmark::DoNotOptimize(screen.data());
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -199,15 +199,7 @@ TEST_F(FaceFactory, ClearingAndGlowWhereFramesDrewGiveTheSamePixels) {
                 cleared->Paint(nullptr);
                 ASSERT_EQ(trackedCanvas.Pixels, clearedCanvas.Pixels)
                     << "face " << kind << " " << c.W << "x" << c.H << " glow " << c.Glow << " frame " << frame;
-                Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds + 300);
-                if (Clock.Time.Milliseconds >= 1000) {
-                    Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds - 1000);
-                    if (++Clock.Time.Second == 60) {
-                        Clock.Time.Second = 0;
-                        Clock.Time.Minute = 0;
-                        Clock.Time.Hour = 10;
-                    }
-                }
+                Clock.Advance(300);
             }
         }
 }

@@ -66,11 +66,7 @@ TEST_F(FacePixels, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
             cleared->Paint(&target);
             ASSERT_TRUE(std::equal(tracked->FrameBits, tracked->FrameBits + 640 * 400, cleared->FrameBits))
                 << "face " << kind << " frame " << frame;
-            Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds + 400);
-            if (Clock.Time.Milliseconds >= 1000) {
-                Clock.Time.Milliseconds = static_cast<std::uint16_t>(Clock.Time.Milliseconds - 1000);
-                if (++Clock.Time.Second == 60) Clock.Time = {2026, 3, 6, 14, 10, 0, 0, 0};
-            }
+            Clock.Advance(400);
         }
     }
 }

@@ -452,11 +452,7 @@ TEST(GdiCanvas, FacesClearingWhereTheLastFrameDrewMatchFullyClearedFrames) {
             cleared->Paint(target.DC());
             ASSERT_TRUE(std::equal(tracked->FrameBits, tracked->FrameBits + 480 * 300, cleared->FrameBits))
                 << "face " << kind << " frame " << frame;
-            clock.Time.Milliseconds = static_cast<std::uint16_t>(clock.Time.Milliseconds + 400);
-            if (clock.Time.Milliseconds >= 1000) {
-                clock.Time.Milliseconds = static_cast<std::uint16_t>(clock.Time.Milliseconds - 1000);
-                if (++clock.Time.Second == 60) clock.Time = {2026, 12, 1, 21, 10, 0, 0, 0};
-            }
+            clock.Advance(400);
         }
     }
 }
