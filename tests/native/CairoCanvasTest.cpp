@@ -1,4 +1,5 @@
 #include "CairoCanvas.h"
+#include "CanvasChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -374,26 +375,7 @@ TEST(CairoCanvasDrawnArea, HoldsEveryPixelEllipsesAndTextChange) {
     canvas.SelectObject(font);
     canvas.SetTextColor(RGB(255, 255, 0));
     const auto check = [&](const char* what, auto draw) {
-        FillRaw(canvas, 0);
-        TDrawnArea ignored;
-        canvas.TakeDrawnArea(ignored);
-        draw();
-        TDrawnArea area;
-        canvas.TakeDrawnArea(area);
-        int changed = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                if (At(canvas, x, y) == 0) continue;
-                ++changed;
-                const bool held = std::any_of(area.Boxes().begin(), area.Boxes().end(), [&](const TRect& b) {
-                    return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
-                });
-                ASSERT_TRUE(held) << what << ": pixel " << x << "," << y;
-            }
-        EXPECT_GT(changed, 0) << what;
-        TDrawnArea again;
-        canvas.TakeDrawnArea(again);
-        EXPECT_TRUE(again.IsEmpty()) << what << ": taking forgets";
+        test::ExpectDrawnAreaHoldsWhatIsDrawn(canvas, what, draw);
     };
     check("ellipse", [&] { canvas.Ellipse({150, 70, 120, 30}); });
     check("clipped ellipse", [&] { canvas.Ellipse({-30, -30, 20, 20}); });

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CanvasChecks.h"
 #include "FaceFactory.h"
 #include "GdiCanvas.h"
 #include "Handles.h"
@@ -121,24 +122,7 @@ TEST(GdiCanvas, DrawnAreaHoldsEveryPixelTextAndEllipsesChange) {
     canvas.SetTextColor(RGB(255, 255, 0));
     canvas.SetBkColor(RGB(0, 0, 90));
     const auto check = [&](const char* what, auto draw) {
-        FillAll(canvas, 0);
-        TDrawnArea ignored;
-        canvas.TakeDrawnArea(ignored);
-        draw();
-        canvas.Flush();
-        TDrawnArea area;
-        canvas.TakeDrawnArea(area);
-        int changed = 0;
-        for (int y = 0; y < canvas.Height(); ++y)
-            for (int x = 0; x < canvas.Width(); ++x) {
-                if (PixelAt(canvas, x, y) == 0) continue;
-                ++changed;
-                const bool held = std::any_of(area.Boxes().begin(), area.Boxes().end(), [&](const TRect& b) {
-                    return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
-                });
-                ASSERT_TRUE(held) << what << ": pixel " << x << "," << y;
-            }
-        EXPECT_GT(changed, 0) << what;
+        test::ExpectDrawnAreaHoldsWhatIsDrawn(canvas, what, draw);
     };
     check("opaque text", [&] { canvas.TextOut(4, 6, "W\u00c5jy 12:59"); });
     canvas.SetBkMode(TBkMode::Transparent);
