@@ -31,6 +31,14 @@ struct TBitmap {
     std::vector<char> Bits = std::vector<char>(Side * Side, 0);
     char& At(std::int32_t x, std::int32_t y) { return Bits[(y - Lo) * Side + (x - Lo)]; }
     bool operator==(const TBitmap&) const = default;
+    TBitmap& operator|=(const TBitmap& other) {
+        for (std::size_t i = 0; i < Bits.size(); ++i) Bits[i] |= other.Bits[i];
+        return *this;
+    }
+    TBitmap& operator&=(const TBitmap& other) {
+        for (std::size_t i = 0; i < Bits.size(); ++i) Bits[i] &= other.Bits[i];
+        return *this;
+    }
 };
 
 // Pixel (x, y) is in when its centre is strictly inside by the even-odd rule.
@@ -153,6 +161,21 @@ struct TShapes {
     }
 };
 
+// A random rectangle or polygon as a region and as the model.
+struct TModelled {
+    TRegion Region;
+    TBitmap Model;
+};
+
+TModelled Modelled(TShapes& shapes, bool polygon) {
+    if (polygon) {
+        const std::vector<TPoint> p = shapes.Polygon();
+        return {TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size())), ModelPolygon(p)};
+    }
+    const TRect r = shapes.Rect();
+    return {TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom), ModelRect(r)};
+}
+
 TEST(RegionTest, EmptyAndRectangles) {
     EXPECT_TRUE(TRegion().IsEmpty());
     EXPECT_TRUE(TRegion().Rects().empty());
@@ -222,10 +245,10 @@ TEST(RegionTest, RandomSequencesMatchTheBitmapModel) {
             // Union more often than intersection, so regions grow complex.
             if (shapes.Rng() % 3 != 0) {
                 region.Union(shape);
-                for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= shapeModel.Bits[i];
+                model |= shapeModel;
             } else {
                 region.Intersect(shape);
-                for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] &= shapeModel.Bits[i];
+                model &= shapeModel;
             }
             ASSERT_EQ(Paint(region), model) << "seed " << seed << " step " << step << "\n"
                                             << Show(Paint(region)) << "\n" << Show(model);
@@ -246,16 +269,14 @@ TEST(RegionTest, RandomRegionPairsMatchTheBitmapModel) {
             TBitmap& tm = i % 2 ? ma : mb;
             target.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
             const TBitmap add = ModelRect(r);
-            for (std::size_t k = 0; k < tm.Bits.size(); ++k) tm.Bits[k] |= add.Bits[k];
+            tm |= add;
         }
         TRegion u = a, n = a;
         u.Union(b);
         n.Intersect(b);
         TBitmap mu = ma, mn = ma;
-        for (std::size_t k = 0; k < mu.Bits.size(); ++k) {
-            mu.Bits[k] |= mb.Bits[k];
-            mn.Bits[k] &= mb.Bits[k];
-        }
+        mu |= mb;
+        mn &= mb;
         ASSERT_EQ(Paint(u), mu) << "seed " << seed;
         ASSERT_EQ(Paint(n), mn) << "seed " << seed;
         ASSERT_EQ(BandingFault(u), "");
@@ -271,19 +292,9 @@ TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
         TRegion region;
         TBitmap model;
         for (int i = 0; i < 5; ++i) {
-            TRegion shape;
-            TBitmap add;
-            if (i % 3 == 2) {
-                const std::vector<TPoint> p = shapes.Polygon();
-                shape = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
-                add = ModelPolygon(p);
-            } else {
-                const TRect r = shapes.Rect();
-                shape = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
-                add = ModelRect(r);
-            }
-            region.Union(shape);
-            for (std::size_t k = 0; k < model.Bits.size(); ++k) model.Bits[k] |= add.Bits[k];
+            const TModelled shape = Modelled(shapes, i % 3 == 2);
+            region.Union(shape.Region);
+            model |= shape.Model;
         }
         TRect box{Hi, Hi, Lo, Lo};
         for (std::int32_t y = Lo; y < Hi; ++y)
@@ -512,21 +523,12 @@ TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
         }
         const int count = 1 + static_cast<int>(shapes.Rng() % 80);
         for (int k = 0; k < count; ++k) {
-            TRegion shape;
-            TBitmap add;
-            if (shapes.Rng() % 5 == 0) {  // now and then a polygon among the rectangles
-                const std::vector<TPoint> p = shapes.Polygon();
-                shape = TRegion::FromPolygon(p.data(), static_cast<std::int32_t>(p.size()));
-                add = ModelPolygon(p);
-            } else {
-                const TRect r = shapes.Rect();
-                shape = TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom);
-                add = ModelRect(r);
-            }
-            batch.Union(shape);
-            eager.Union(shape);
+            // Now and then a polygon among the rectangles.
+            const TModelled shape = Modelled(shapes, shapes.Rng() % 5 == 0);
+            batch.Union(shape.Region);
+            eager.Union(shape.Region);
             (void)eager.Rects();
-            for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= add.Bits[i];
+            model |= shape.Model;
         }
         TRegion copy = batch;  // a copy of the waiting rectangles, read later
         switch (seed % 4) {
@@ -540,7 +542,7 @@ TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
                 u.Union(batch);
                 TBitmap mu = ModelPolygon(p);
                 mu.At(Lo, Lo) = 1;
-                for (std::size_t i = 0; i < mu.Bits.size(); ++i) mu.Bits[i] |= model.Bits[i];
+                mu |= model;
                 ASSERT_EQ(Paint(u), mu) << "seed " << seed;
                 break;
             }
@@ -548,7 +550,7 @@ TEST(RegionTest, RectanglesUnitedWithoutReadsMatchTheModel) {
                 TRegion n = batch;
                 n.Intersect(TRegion::FromRect(0, 0, 17, 17));
                 TBitmap mn = model, clip = ModelRect({0, 0, 17, 17});
-                for (std::size_t i = 0; i < mn.Bits.size(); ++i) mn.Bits[i] &= clip.Bits[i];
+                mn &= clip;
                 ASSERT_EQ(Paint(n), mn) << "seed " << seed;
                 break;
             }
@@ -800,7 +802,7 @@ TEST(RegionTest, SmallRectanglesIntoAGrowingRegionMatchTheModel) {
             added.push_back(r);
             region.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
             const TBitmap shape = ModelRect(r);
-            for (std::size_t i = 0; i < model.Bits.size(); ++i) model.Bits[i] |= shape.Bits[i];
+            model |= shape;
             ASSERT_EQ(Paint(region), model) << "seed " << seed << " step " << step << "\n"
                                             << Show(Paint(region)) << "\n" << Show(model);
             ASSERT_EQ(BandingFault(region), "") << "seed " << seed << " step " << step;
