@@ -149,6 +149,15 @@ std::vector<std::uint32_t> AnalogFacePicture(int Second = 33) {
     return v;
 }
 
+// The pixels of the rectangles copied from one frame to another.
+void CopyRects(std::vector<std::uint32_t>& To, const std::vector<std::uint32_t>& From,
+               const std::vector<TRect>& Rects) {
+    for (const auto& r : Rects)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            std::memcpy(To.data() + std::size_t(y) * FrameW + r.Left,
+                        From.data() + std::size_t(y) * FrameW + r.Left, std::size_t(r.Right - r.Left) * 4);
+}
+
 // Each iteration blurs the same picture: the pixels under the case's area
 // are put back, untimed, before the next one (repeated blurs would otherwise
 // darken the picture and change what is measured).
@@ -162,11 +171,7 @@ void BlurOurs(benchmark::State& State, const TBlurCase& c, bool Sparse) {
                   Cols ? std::int32_t(c.Cols.size()) : 0, c.Radius);
         benchmark::ClobberMemory();
         State.PauseTiming();
-        for (const auto& r : c.Rows)
-            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
-                std::memcpy(Pixels.data() + std::size_t(y) * FrameW + r.Left,
-                            Original.data() + std::size_t(y) * FrameW + r.Left,
-                            std::size_t(r.Right - r.Left) * 4);
+        CopyRects(Pixels, Original, c.Rows);
         State.ResumeTiming();
     }
     State.SetItemsProcessed(State.iterations() * Area(Rows ? c.Rows : c.Cols));
@@ -191,12 +196,7 @@ void BlurMovingFace(benchmark::State& State, const TBlurCase& Banded, bool Cache
     std::size_t Frame = 0;
     for (auto _ : State) {
         State.PauseTiming();
-        const auto& Picture = Pictures[Frame++ % 2];
-        for (const auto& r : c.Rows)
-            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
-                std::memcpy(Pixels.data() + std::size_t(y) * FrameW + r.Left,
-                            Picture.data() + std::size_t(y) * FrameW + r.Left,
-                            std::size_t(r.Right - r.Left) * 4);
+        CopyRects(Pixels, Pictures[Frame++ % 2], c.Rows);
         State.ResumeTiming();
         if (Cached)
             Cache.Blur(S, c.Rows, c.Cols, c.Radius);
@@ -240,11 +240,7 @@ void ScaleMemcpy(benchmark::State& State, const std::vector<TRect>& Rects) {
     auto Pixels = TestPicture(FrameW, FrameH);
     auto Other = TestPicture(FrameW, FrameH);
     for (auto _ : State) {
-        for (const auto& r : Rects)
-            for (std::int32_t y = r.Top; y < r.Bottom; ++y)
-                std::memcpy(Pixels.data() + std::size_t(y) * FrameW + r.Left,
-                            Other.data() + std::size_t(y) * FrameW + r.Left,
-                            std::size_t(r.Right - r.Left) * 4);
+        CopyRects(Pixels, Other, Rects);
         benchmark::ClobberMemory();
     }
     State.SetItemsProcessed(State.iterations() * Area(Rects));
