@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-
 namespace lumenface {
 
 const std::array<TSegmentOutline, 7> SegmentOutlines{{

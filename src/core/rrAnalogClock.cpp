@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-
 namespace lumenface {
 
 const std::array<THandStation, 3> HourHandOutline{{{0.0, 0.1}, {0.6, 1.0}, {0.7, 0.0}}};
