@@ -44,15 +44,6 @@ namespace {
 using TRects = std::span<const TRect>;
 constexpr std::size_t NoBand = static_cast<std::size_t>(-1);
 
-bool Contains(const TRect& outer, const TRect& inner) {
-    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
-           outer.Bottom >= inner.Bottom;
-}
-
-bool Overlaps(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // Index one past the band that starts at i.
 std::size_t BandEnd(TRects r, std::size_t i) {
     const std::int32_t top = r[i].Top;

@@ -92,7 +92,7 @@ bool TBitmapRenderer::InsideRecordedShape(const TRect& box) const {
     const TRect b = Intersection(box, {0, 0, Width, Height});
     if (b.Left >= b.Right || b.Top >= b.Bottom) return true;
     for (const TRect& r : RecordedRects)
-        if (r.Left <= b.Left && r.Top <= b.Top && r.Right >= b.Right && r.Bottom >= b.Bottom) return true;
+        if (Contains(r, b)) return true;
     // A convex shape holds a block of pixel centres when it holds its corners.
     for (const std::array<TPoint, 4>& q : RecordedQuads)
         if (CentreInside(q, b.Left, b.Top) && CentreInside(q, b.Right - 1, b.Top) &&
@@ -134,14 +134,6 @@ void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
                static_cast<std::uint32_t>(afterglow), 150);
 }
 
-namespace {
-
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
-}  // namespace
-
 template <typename TField>
 TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
                                         const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
@@ -163,7 +155,7 @@ TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
         const TRect& box = boxes[i];
         if (InsideRecordedShape(rowsBoxes[i]) || (current && current->Covers(box)))
             result.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
-        else if (any && Overlap(box, bounds))
+        else if (any && Overlaps(box, bounds))
             rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
     }
     if (!rest.IsEmpty()) {

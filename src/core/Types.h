@@ -54,6 +54,18 @@ constexpr TRect BoundingBox(const TRect& a, const TRect& b) {
             std::max(a.Bottom, b.Bottom)};
 }
 
+// Whether the two share a pixel.
+constexpr bool Overlaps(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// Whether outer's edges enclose inner's: for non-empty boxes, every pixel of
+// inner lies in outer.
+constexpr bool Contains(const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+           outer.Bottom >= inner.Bottom;
+}
+
 // The part of a inside b; empty (Left >= Right or Top >= Bottom) when they
 // do not meet.
 constexpr TRect Intersection(const TRect& a, const TRect& b) {
