@@ -146,7 +146,6 @@ void TGlowCache::Resize(const TPixelSurface& surface, std::int32_t radius) {
     Before.clear();
     After.clear();
     FreeSlots.clear();
-    Slots = 0;
     KeptReach.clear();
     Marked.clear();
 }
@@ -267,10 +266,10 @@ std::int32_t TGlowCache::Acquire() {
         FreeSlots.pop_back();
         return slot;
     }
-    const std::size_t size = std::size_t(Slots + 1) * T * T;
-    Before.resize(size);
-    After.resize(size);
-    return Slots++;
+    const auto slot = static_cast<std::int32_t>(Before.size() / (T * T));
+    Before.resize(Before.size() + T * T);
+    After.resize(Before.size());
+    return slot;
 }
 
 void TGlowCache::Release(std::int32_t tile) {

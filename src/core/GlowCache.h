@@ -76,8 +76,9 @@ private:
 
     std::int32_t Width = -1, Height = -1, Radius = -1;
     std::int32_t TilesX = 0, TilesY = 0;
-    // Per tile: the last call's sets, its slot in the pools, this call's
-    // state bits and sets.
+    // Per tile: the last call's sets, its slot in the pools, what is known
+    // of its kept pixels (BlackBefore, BlackAfter), this call's state bits
+    // and sets.
     std::vector<TMask> KeptMask;
     std::vector<std::int32_t> Slot;
     std::vector<std::uint8_t> Kept;
@@ -88,7 +89,6 @@ private:
     std::vector<std::uint32_t> Before;
     std::vector<std::uint32_t> After;
     std::vector<std::int32_t> FreeSlots;
-    std::int32_t Slots = 0;
     // Tiles the sets touch, last call and this one; scratch lists.
     std::vector<std::int32_t> KeptReach;
     std::vector<std::int32_t> Reach;
