@@ -34,24 +34,30 @@ protected:
         WaitWineIdle();
     }
 
-    // Starts the dialog and waits until its window is on the X screen; the
-    // X window id, or nothing.
+    // Starts the dialog and waits until its window is mapped on the X screen
+    // and has the keyboard focus; the X window id, or nothing. The window is
+    // named before it is mapped, and focusing an unmapped window fails, so
+    // both are tried again until they succeed.
     std::optional<std::string> Open(const std::string& switchText) {
         Dialog = std::make_unique<TProcess>(WineCommand({SaverPath(), switchText}));
         EXPECT_TRUE(Dialog->Started());
         std::string window;
-        const bool shown = WaitUntil(
+        bool focused = false;
+        WaitUntil(
             [&] {
-                const TCommandResult found = RunCommand({"xdotool", "search", "--name", "^Settings$"}, 10s);
+                if (!Dialog->Running()) return true;
+                const TCommandResult found =
+                    RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^Settings$"}, 10s);
                 window = found.Output.substr(0, found.Output.find('\n'));
-                return !window.empty() || !Dialog->Running();
+                focused = !window.empty() &&
+                          RunCommand({"xdotool", "windowfocus", "--sync", window}, 10s).ExitCode == 0;
+                return focused;
             },
             30s, 200ms);
-        if (!shown || window.empty()) {
-            ADD_FAILURE() << "no Settings dialog appeared: " << Dialog->Output();
+        if (!focused) {
+            ADD_FAILURE() << "no Settings dialog appeared and took the focus: " << Dialog->Output();
             return std::nullopt;
         }
-        EXPECT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}, 10s).ExitCode, 0);
         std::this_thread::sleep_for(500ms);
         return window;
     }
