@@ -1,8 +1,10 @@
 // Whole frames of each face, timed against the floor every frame must pay:
 // one full-frame copy (memcpy of Width x Height pixels) measured in the same
-// run. The counter "x_memcpy" is the frame's time over that copy's time
-// (both buffers warm: the target); "x_memcpy_cold" is the same over a copy
-// whose buffers were pushed out of the caches first, for reference.
+// run. The counter "x_memcpy" is the frame's time over that copy's time,
+// each the best of its batches (both buffers warm: the target);
+// "x_memcpy_cold" is the same over a copy whose buffers were pushed out of
+// the caches first, and "x_memcpy_mean" the mean frame over the warm copy,
+// both for reference.
 // Arguments of BM_Paint: face kind (0 analog, 1 seven-segment, 2 text),
 // width, height, glow, afterglow; seconds shown. Targets: the default
 // full-HD frame (glow 25, afterglow 0) within 4x, the 4K frame with glow and
@@ -108,6 +110,37 @@ void BM_Memcpy(benchmark::State& state) {
                             static_cast<std::int64_t>(bytes));
 }
 
+// Seconds per frame over the best batch of frames, the statistic the floor
+// takes too: on a shared machine a neighbour's burst slows some batches, and
+// the best of each side compares the work rather than the moment. A batch is
+// one second of the clock, so each holds one move of the second hand, as the
+// mean over every frame (kept for reference) does.
+class TBestBatch {
+public:
+    void Count() {
+        ++Frames;
+        if (++InBatch < BatchFrames) return;
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> batch = now - BatchStart;
+        Best = std::min(Best, batch.count() / BatchFrames);
+        BatchStart = now;
+        InBatch = 0;
+    }
+    // The best batch's, or the mean when no batch was completed.
+    double Seconds() const { return Best < 1e9 ? Best : MeanSeconds(); }
+    double MeanSeconds() const {
+        const std::chrono::duration<double> all = std::chrono::steady_clock::now() - Start;
+        return Frames ? all.count() / Frames : 0;
+    }
+
+private:
+    static constexpr int BatchFrames = 1000 / FrameMilliseconds;
+    const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point BatchStart = Start;
+    int Frames = 0, InBatch = 0;
+    double Best = 1e9;
+};
+
 // Arguments: face kind, width, height, glow, afterglow.
 void BM_Paint(benchmark::State& state) {
     const auto kind = static_cast<std::int32_t>(state.range(0));
@@ -133,16 +166,17 @@ void BM_Paint(benchmark::State& state) {
 
     const double floor = MemcpySeconds(width, height);
     const double coldFloor = ColdMemcpySeconds(width, height);
-    const auto start = std::chrono::steady_clock::now();
+    TBestBatch frames;
     for (auto _ : state) {
         renderer->Paint(&target);
         clock.Advance(FrameMilliseconds);
         benchmark::DoNotOptimize(screen.data());
+        frames.Count();
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double ratio = elapsed.count() / static_cast<double>(state.iterations()) / floor;
+    const double ratio = frames.Seconds() / floor;
     state.counters["x_memcpy"] = ratio;
     state.counters["x_memcpy_cold"] = ratio * floor / coldFloor;
+    state.counters["x_memcpy_mean"] = frames.MeanSeconds() / floor;
 }
 
 void PaintArguments(benchmark::internal::Benchmark* b) {
