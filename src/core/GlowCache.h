@@ -37,7 +37,8 @@ private:
     struct TMask {
         std::array<std::uint16_t, TileSize> Rows{};
         std::array<std::uint16_t, TileSize> Columns{};
-        friend bool operator==(const TMask&, const TMask&) = default;
+        // Compared once per tile each frame: inline, a vector at a time.
+        bool operator==(const TMask& other) const;
     };
     // A tile the sets touch; one blurred again; one whose row pass the column
     // pass of those reads; one a piece of this call writes in; one that holds
