@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ public:
         InBatch = 0;
     }
     // The best batch's, or the mean when no batch was completed.
-    double Seconds() const { return Best < 1e9 ? Best : MeanSeconds(); }
+    double Seconds() const { return Frames >= BatchFrames ? Best : MeanSeconds(); }
     double MeanSeconds() const {
         const std::chrono::duration<double> all = std::chrono::steady_clock::now() - Start;
         return Frames ? all.count() / Frames : 0;
@@ -138,7 +139,7 @@ private:
     const std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point BatchStart = Start;
     int Frames = 0, InBatch = 0;
-    double Best = 1e9;
+    double Best = std::numeric_limits<double>::infinity();
 };
 
 // Arguments: face kind, width, height, glow, afterglow.

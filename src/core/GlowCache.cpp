@@ -70,20 +70,12 @@ bool Same(const std::uint32_t* a, const std::uint32_t* b, TWidth width) {
 
 }  // namespace
 
+// A mask is sixteen 32-bit words: compared as a whole tile row of pixels.
 bool TGlowCache::TMask::operator==(const TMask& other) const {
-#if LUMENFACE_SSE2
-    static_assert(sizeof(TMask) == 4 * sizeof(__m128i));
-    const auto* p = reinterpret_cast<const __m128i*>(this);
-    const auto* q = reinterpret_cast<const __m128i*>(&other);
-    const auto same = [&](int k) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(p + k), _mm_loadu_si128(q + k));
-    };
-    const __m128i all = _mm_and_si128(_mm_and_si128(same(0), same(1)),
-                                      _mm_and_si128(same(2), same(3)));
-    return _mm_movemask_epi8(all) == 0xFFFF;
-#else
-    return Rows == other.Rows && Columns == other.Columns;
-#endif
+    static_assert(sizeof(TMask) == T * sizeof(std::uint32_t));
+    return Same(reinterpret_cast<const std::uint32_t*>(this),
+                reinterpret_cast<const std::uint32_t*>(&other),
+                std::integral_constant<std::int32_t, T>{});
 }
 
 namespace {
