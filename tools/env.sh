@@ -35,10 +35,11 @@ ensure_wine_prefix() {
 }
 
 XVFB_PID=
-# Starts Xvfb on the first free display number and exports DISPLAY.
+# Starts Xvfb on the first free display number (from LUMENFACE_DISPLAY_FROM,
+# default 90, so parallel runs can keep apart) and exports DISPLAY.
 start_xvfb() {
   local size=${1:-1920x1080x24} n
-  for n in $(seq 90 190); do
+  for n in $(seq "${LUMENFACE_DISPLAY_FROM:-90}" 190); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >"$BUILD/xvfb.log" 2>&1 &
     XVFB_PID=$!

@@ -1,11 +1,15 @@
 // Whether the raster routines may use SSE2 (every x86-64 target has it);
-// each routine keeps a plain path for other targets. With SSE2, the pixel
-// tests the routines share.
+// each routine keeps a plain path for other targets, which a build with
+// LUMENFACE_NO_SIMD defined (the native-scalar preset) takes everywhere, so
+// the plain paths are tested whole. With SSE2, the pixel tests the routines
+// share.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if defined(LUMENFACE_NO_SIMD)
+#define LUMENFACE_SSE2 0
+#elif defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define LUMENFACE_SSE2 1
 #include <emmintrin.h>
 #else
