@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "IntMath.h"
+
 namespace lumenface {
 
 const std::array<TSegmentOutline, 7> SegmentOutlines{{
@@ -21,18 +23,13 @@ namespace {
 
 constexpr std::int32_t SubpixelFactor = 6;
 
-// The geometry is worked in 64 bits so that huge frames cannot overflow; the
-// results equal the 32-bit formulas wherever those do not overflow, and are
-// held to the 32-bit range where they would.
-std::int32_t Narrow(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 TDigitLayout DigitLayout(std::int32_t width, std::int32_t height, std::int32_t digitHeight,
                          bool displaySeconds, std::int32_t margin) {
+    // Worked in 64 bits so that huge frames cannot overflow; the results equal
+    // the 32-bit formulas wherever those do not overflow, and are held to the
+    // 32-bit range where they would.
     const std::int64_t H = digitHeight;
     const std::int64_t h = H / 2;
     const std::int64_t A = 7 * H / 8;
@@ -44,19 +41,19 @@ TDigitLayout DigitLayout(std::int32_t width, std::int32_t height, std::int32_t d
     const std::int64_t m = margin;
 
     TDigitLayout layout;
-    layout.H = Narrow(H);
-    layout.SmallH = Narrow(h);
-    layout.Advance = Narrow(A);
-    layout.SmallAdvance = Narrow(a);
-    layout.Gap = Narrow(G);
-    layout.Total = Narrow(T);
-    layout.OriginX = Narrow(ox);
-    layout.OriginY = Narrow(oy);
-    layout.X = {Narrow(ox),         Narrow(ox + A),         Narrow(ox + 2 * A),
-                Narrow(ox + 2 * A + G), Narrow(ox + 3 * A + G), Narrow(ox + 4 * A + G),
-                Narrow(ox + 4 * A + G + a)};
-    layout.Record = {Narrow(ox - m), Narrow(oy - 2 * H - m), Narrow(ox + 4 * A + G + 2 * a + m),
-                     Narrow(oy + m)};
+    layout.H = Saturate32(H);
+    layout.SmallH = Saturate32(h);
+    layout.Advance = Saturate32(A);
+    layout.SmallAdvance = Saturate32(a);
+    layout.Gap = Saturate32(G);
+    layout.Total = Saturate32(T);
+    layout.OriginX = Saturate32(ox);
+    layout.OriginY = Saturate32(oy);
+    layout.X = {Saturate32(ox),         Saturate32(ox + A),         Saturate32(ox + 2 * A),
+                Saturate32(ox + 2 * A + G), Saturate32(ox + 3 * A + G), Saturate32(ox + 4 * A + G),
+                Saturate32(ox + 4 * A + G + a)};
+    layout.Record = {Saturate32(ox - m), Saturate32(oy - 2 * H - m), Saturate32(ox + 4 * A + G + 2 * a + m),
+                     Saturate32(oy + m)};
     return layout;
 }
 
@@ -71,7 +68,7 @@ std::vector<TPoint> SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t 
         const std::int64_t px =
             f * v.X * sizeX / 100 + f * x + f * v.Y * sizeY * s / 10000;
         const std::int64_t py = f * y - f * v.Y * sizeY / 100;
-        points[static_cast<std::size_t>(i)] = {Narrow(px), Narrow(py)};
+        points[static_cast<std::size_t>(i)] = {Saturate32(px), Saturate32(py)};
     }
     return points;
 }
@@ -86,8 +83,8 @@ std::array<TRect, 2> ColonDots(std::int32_t x, std::int32_t y, std::int32_t size
         // The colon takes the full slant; the digits only slant - 10.
         const std::int64_t cx = x + slant * heights[i] / 100;
         const std::int64_t cy = y - heights[i];
-        dots[static_cast<std::size_t>(i)] = {Narrow(cx - r), Narrow(cy - r), Narrow(cx + r),
-                                             Narrow(cy + r)};
+        dots[static_cast<std::size_t>(i)] = {Saturate32(cx - r), Saturate32(cy - r), Saturate32(cx + r),
+                                             Saturate32(cy + r)};
     }
     return dots;
 }

@@ -38,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include "InsertionSort.h"
+#include "IntMath.h"
 #include "Sse2.h"
 
 namespace lumenface {
@@ -81,12 +83,6 @@ struct TEdge {
     i64 StepF, QuotF, RemF;
     i64 Table;
 };
-
-// floor(a / b) for b > 0.
-i64 FloorDiv(i64 a, i64 b) {
-    i64 q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
 
 // The edge from U (upper end) to L, placed on subrow U.y + k (0 <= k < DY).
 //
@@ -216,19 +212,10 @@ inline u32 BlendPixel(const TMath& Math, u32 v, u32 Pixel, TCount c) {
     return (r << 16) | (g << 8) | b;
 }
 
-// Insertion sort by X: the order rarely changes between subrows.
+// By X: the order rarely changes between subrows.
 inline void SortByX(TVec<TEdge>& Active) {
-    for (std::size_t k = 1; k < Active.size(); ++k) {
-        if (Active[k].X < Active[k - 1].X) {
-            TEdge E = Active[k];
-            std::size_t q = k;
-            do {
-                Active[q] = Active[q - 1];
-                --q;
-            } while (q > 0 && E.X < Active[q - 1].X);
-            Active[q] = E;
-        }
-    }
+    InsertionSort(Active.begin(), Active.end(),
+                  [](const TEdge& a, const TEdge& b) { return a.X < b.X; });
 }
 
 template <typename TMath, typename TCount>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "IntMath.h"
+
 namespace lumenface {
 namespace {
 
@@ -17,15 +19,10 @@ bool Merge(const TRect& a, const TRect& b) {
     return touch && Area(BoundingBox(a, b)) <= Area(a) + Area(b);
 }
 
-std::int32_t Clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 }  // namespace
 
 TRect ClampedBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
-    return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
+    return {Saturate32(left), Saturate32(top), Saturate32(right), Saturate32(bottom)};
 }
 
 TRect Grown(const TRect& box, std::int32_t by) {

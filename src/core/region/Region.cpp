@@ -38,6 +38,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "IntMath.h"
+
 namespace lumenface {
 namespace {
 
@@ -428,12 +430,6 @@ struct TEdge {
     std::int64_t StepQ = 0, StepR = 0;  // 2 * Dx = StepQ * Den + StepR
     std::int64_t FirstRow = 0, EndRow = 0;  // clipped to the limit
 };
-
-std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {  // d > 0
-    std::int64_t q = n / d;
-    if (n % d != 0 && n < 0) --q;
-    return q;
-}
 
 // (t * m + c) = q * d + r, 0 <= r < d, for t < 2^34, m < 2^32, c < d < 2^34:
 // the product would not fit 64 bits, so m is split in 16-bit halves.
