@@ -75,9 +75,10 @@ std::map<std::string, std::uint32_t> Parse(std::string_view text, TEntries* orde
 }
 
 // The whole file, or false when it is missing, not a regular file, too large
-// or cannot be read.
+// or cannot be read. Opened without blocking, so that a FIFO or a device in
+// its place is turned down by its type instead of waiting for a writer.
 bool ReadFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxFileSize;
@@ -135,15 +136,48 @@ private:
     std::map<std::string, std::uint32_t> Values;
 };
 
+// A temporary file created beside the settings file: closed and removed
+// when destroyed, unless Keep was called once it took the file's place.
+class TTempFile {
+public:
+    explicit TTempFile(const std::string& target) : Path(target + ".XXXXXX") {
+        Fd = ::mkostemp(Path.data(), O_CLOEXEC);
+        Owned = Fd >= 0;
+    }
+    ~TTempFile() {
+        if (Fd >= 0) ::close(Fd);
+        if (Owned) ::unlink(Path.c_str());
+    }
+    TTempFile(const TTempFile&) = delete;
+    TTempFile& operator=(const TTempFile&) = delete;
+
+    bool Created() const { return Owned; }
+    // Closes it, reporting whether everything written reached it.
+    bool Close() {
+        const int fd = Fd;
+        Fd = -1;
+        return ::close(fd) == 0;
+    }
+    void Keep() { Owned = false; }
+
+    std::string Path;
+    int Fd = -1;
+
+private:
+    bool Owned = false;
+};
+
 class TFileWriter : public TSettingsWriter {
 public:
-    TFileWriter(std::string path, std::string tempPath, int fd)
-        : Path(std::move(path)), TempPath(std::move(tempPath)), Fd(fd) {}
+    TFileWriter(std::string path, std::unique_ptr<TTempFile> temp)
+        : Path(std::move(path)), Temp(std::move(temp)) {}
 
+    // A save that fails, or throws, leaves the old file and removes the
+    // temporary one (through Temp).
     ~TFileWriter() override {
-        if (!Commit()) {
-            if (Fd >= 0) ::close(Fd);
-            ::unlink(TempPath.c_str());
+        try {
+            if (Commit()) Temp->Keep();
+        } catch (...) {
         }
     }
 
@@ -177,11 +211,9 @@ private:
             for (const auto& entry : Entries) set = set || entry.first == name;
             if (!set) line(name, value);
         }
-        if (!WriteAll(Fd, text) || ::fsync(Fd) != 0) return false;
-        const int fd = Fd;
-        Fd = -1;
-        if (::close(fd) != 0) return false;
-        if (::rename(TempPath.c_str(), Path.c_str()) != 0) return false;
+        if (!WriteAll(Temp->Fd, text) || ::fsync(Temp->Fd) != 0) return false;
+        if (!Temp->Close()) return false;
+        if (::rename(Temp->Path.c_str(), Path.c_str()) != 0) return false;
         // The rename itself reaches the disk with the directory.
         const int dir = ::open(DirectoryOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
@@ -192,8 +224,7 @@ private:
     }
 
     std::string Path;
-    std::string TempPath;
-    int Fd;
+    std::unique_ptr<TTempFile> Temp;
     TEntries Entries;
 };
 
@@ -229,10 +260,9 @@ std::unique_ptr<TSettingsReader> TFileSettingsStore::OpenForRead() {
 std::unique_ptr<TSettingsWriter> TFileSettingsStore::OpenForWrite() {
     if (FilePath.empty() || FilePath.back() == '/') return nullptr;
     if (!MakeDirectories(DirectoryOf(FilePath))) return nullptr;
-    std::string temp = FilePath + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    return std::make_unique<TFileWriter>(FilePath, temp, fd);
+    auto temp = std::make_unique<TTempFile>(FilePath);
+    if (!temp->Created()) return nullptr;
+    return std::make_unique<TFileWriter>(FilePath, std::move(temp));
 }
 
 }  // namespace lumenface

@@ -7,7 +7,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -232,6 +236,52 @@ TEST_F(TStoreDir, AReaderNeverSeesAHalfWrittenFile) {
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(Load(), record(1299));
     EXPECT_EQ(FilesInDirectory(), 1);
+}
+
+// Runs call on a thread and reports whether it returned within a generous
+// bound. One still blocked then in opening the FIFO at fifo is let go by a
+// writer that opens and closes it, so the test ends either way.
+bool ReturnsWithoutAWriter(const std::string& fifo, const std::function<void()>& call) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        call();
+        done.set_value();
+    });
+    const bool returned = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    worker.join();
+    return returned;
+}
+
+TEST_F(TStoreDir, AFifoInPlaceOfTheFileReadsAsDefaultsWithoutWaiting) {
+    fs::create_directories(fs::path(File).parent_path());
+    ASSERT_EQ(::mkfifo(File.c_str(), 0600), 0);
+    TClockSettings settings{};
+    EXPECT_TRUE(ReturnsWithoutAWriter(File, [&] { settings = Load(); }));
+    EXPECT_EQ(settings, DefaultSettings());
+}
+
+TEST_F(TStoreDir, ASaveOverAFifoDoesNotWaitAndLeavesOnlyTheNewFile) {
+    fs::create_directories(fs::path(File).parent_path());
+    ASSERT_EQ(::mkfifo(File.c_str(), 0600), 0);
+    const TClockSettings saved{2, true, false, 30, 40, 255};
+    EXPECT_TRUE(ReturnsWithoutAWriter(File, [&] {
+        TFileSettingsStore store(File);
+        SaveSettings(store, saved);
+    }));
+    EXPECT_TRUE(fs::is_regular_file(File));
+    EXPECT_EQ(Load(), saved);
+    EXPECT_EQ(FilesInDirectory(), 1) << "a temporary file was left behind";
+}
+
+TEST_F(TStoreDir, ADeviceInPlaceOfTheFileReadsAsDefaults) {
+    fs::create_directories(fs::path(File).parent_path());
+    fs::create_symlink("/dev/zero", File);  // endless zero bytes, not a regular file
+    EXPECT_EQ(Load(), DefaultSettings());
 }
 
 // Sets or clears an environment variable for one scope.
