@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -264,18 +265,9 @@ TClockSettings EffectiveSettings(const TOptions& options) {
     return settings;
 }
 
-// Writes the pixels as an RGB PNG to a temporary file beside the target and
-// renames it into place; on failure nothing is left behind. Returns an
-// error message, empty on success.
-std::string WritePng(const std::string& path, std::vector<std::uint32_t>& pixels, std::int32_t width,
-                     std::int32_t height) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot create " + path + ": " + std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
+// Writes the pixels as a PNG to fd; an error message, empty on success.
+std::string EncodePng(int fd, std::vector<std::uint32_t>& pixels, std::int32_t width,
+                      std::int32_t height) {
     struct TSink {
         int Fd;
         int Error = 0;
@@ -299,19 +291,73 @@ std::string WritePng(const std::string& path, std::vector<std::uint32_t>& pixels
     cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write, &sink);
     cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_SUCCESS) return {};
+    return sink.Error ? std::strerror(sink.Error) : cairo_status_to_string(status);
+}
 
-    std::string error;
-    if (status != CAIRO_STATUS_SUCCESS)
-        error = sink.Error ? std::strerror(sink.Error) : cairo_status_to_string(status);
-    else if (::fsync(fd) != 0)
-        error = std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-    if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
-    if (!error.empty()) {
-        ::unlink(temp.c_str());
-        return "cannot write " + path + ": " + error;
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symbolic link at its end followed, as writing through
+// it would; a link whose target is missing gives that target. Links in
+// the directories above are left to the system. Empty after too many links.
+std::string FollowLinks(std::string path) {
+    for (int links = 0; links < 40; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;
     }
     return {};
+}
+
+// A PNG to a temporary file beside path, renamed over it once complete: a
+// reader sees the old file or the new one. Nothing is left on failure.
+std::string WriteReplacing(const std::string& path, std::vector<std::uint32_t>& pixels,
+                           std::int32_t width, std::int32_t height) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::string error = EncodePng(fd, pixels, width, height);
+    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+    if (!error.empty()) ::unlink(temp.c_str());
+    return error;
+}
+
+// A PNG written straight into what path names (a device, a FIFO).
+std::string WriteThrough(const std::string& path, std::vector<std::uint32_t>& pixels,
+                         std::int32_t width, std::int32_t height) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    std::string error = EncodePng(fd, pixels, width, height);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    return error;
+}
+
+// Writes the pixels as an RGB PNG to path. A new file, or a regular file
+// (through any symbolic links to it), is replaced whole by a rename; any
+// other existing target (a device such as /dev/null, a FIFO) is written
+// into, so it stays what it is. Returns an error message, empty on success.
+std::string WritePng(const std::string& path, std::vector<std::uint32_t>& pixels, std::int32_t width,
+                     std::int32_t height) {
+    const std::string target = FollowLinks(path);
+    if (target.empty()) return "cannot write " + path + ": " + std::strerror(ELOOP);
+    struct stat info {};
+    const bool other = ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    const std::string error = other ? WriteThrough(target, pixels, width, height)
+                                    : WriteReplacing(target, pixels, width, height);
+    return error.empty() ? error : "cannot write " + path + ": " + error;
 }
 
 int Run(int argc, char** argv) {

@@ -3,16 +3,25 @@
 
 #include <cairo.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "CairoCanvas.h"
 #include "Publisher.h"
@@ -254,6 +263,72 @@ TEST_F(Snap, AnExistingPictureIsReplacedWhole) {
     ASSERT_EQ(Run({"--size", "64x48", "--out", png.string()}).ExitCode, 0);
     EXPECT_EQ(Load(png).Height, 48);
     EXPECT_EQ((fs::status(png).permissions() & fs::perms::owner_read), fs::perms::owner_read);
+}
+
+// The width and height in a PNG's header, or 0 x 0 when it is not one.
+TSize PngSize(const std::string& bytes) {
+    static const std::string Signature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.compare(0, 8, Signature) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto be32 = [&](std::size_t at) {
+        std::int32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(Snap, ALinkIsFollowedAndItsTargetReplacedWhole) {
+    const fs::path target = Dir / "pictures" / "frame.png";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "old contents";
+    fs::create_symlink("pictures/frame.png", Dir / "link.png");
+    fs::create_symlink(Dir / "pictures" / "new.png", Dir / "dangling.png");  // names a file to be made
+    for (const char* link : {"link.png", "dangling.png"}) {
+        ASSERT_EQ(Run({"--size", "40x30", "--out", (Dir / link).string()}).ExitCode, 0) << link;
+        EXPECT_TRUE(fs::is_symlink(Dir / link)) << link << " was replaced";
+        EXPECT_EQ(Load(fs::canonical(Dir / link)).Height, 30) << link;
+    }
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "a temporary file was left behind";
+}
+
+// A target that is neither a regular file nor missing is written into and
+// keeps its type.
+TEST_F(Snap, ADeviceOrAFifoIsWrittenIntoAndStaysWhatItIs) {
+    // A null device of its own (1, 3), so the machine's /dev/null is never at stake.
+    const fs::path device = Dir / "null";
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << std::strerror(errno);
+    const TRun toDevice = Run({"--size", "40x30", "--out", device.string()});
+    EXPECT_EQ(toDevice.ExitCode, 0) << toDevice.Err;
+    EXPECT_TRUE(fs::is_character_file(device));
+
+    const fs::path fifo = Dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        received = Slurp(fifo);
+        read = true;
+    });
+    const TRun toFifo = Run({"--size", "40x30", "--out", fifo.string()});
+    // A run that did not open the FIFO leaves the reader waiting for a
+    // writer: one that opens and closes it lets the reader go.
+    while (!read) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    EXPECT_EQ(toFifo.ExitCode, 0) << toFifo.Err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    const TSize size = PngSize(received);
+    EXPECT_EQ(size.Cx, 40);
+    EXPECT_EQ(size.Cy, 30);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(Dir)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2) << "only the run's stdout and stderr";
 }
 
 }  // namespace
