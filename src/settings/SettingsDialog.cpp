@@ -40,8 +40,10 @@ COLORREF SwatchColor(HWND swatch) {
     return static_cast<COLORREF>(::GetWindowLongPtrW(swatch, GWLP_USERDATA));
 }
 
+// The swatch holds the colour as drawn, so the chooser starts from it and OK
+// stores it so.
 void SetSwatchColor(HWND swatch, COLORREF color) {
-    ::SetWindowLongPtrW(swatch, GWLP_USERDATA, static_cast<LONG_PTR>(color));
+    ::SetWindowLongPtrW(swatch, GWLP_USERDATA, static_cast<LONG_PTR>(DrawnColor(color)));
 }
 
 void InitTrackbar(HWND dialog, int id, std::int32_t position) {

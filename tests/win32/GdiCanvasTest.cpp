@@ -441,6 +441,31 @@ TEST(GdiCanvas, FacesClearingWhereTheLastFrameDrewMatchFullyClearedFrames) {
     }
 }
 
+// GDI reads a colour's top byte as a palette flag: a stored colour with it
+// set draws through GDI exactly as its low 24 bits do, text and dots alike.
+TEST(GdiCanvas, FacesDrawAColourWithItsTopByteSetAsItsLow24Bits) {
+    TFixedClock clock({2026, 12, 1, 21, 10, 41, 7, 0});
+    TWin32Locale locale(L"en-US");
+    TGdiCanvasFactory factory;
+    const TRenderServices services{factory, locale, clock};
+    TGdiCanvas target(480, 300);
+    const TRect rect{0, 0, 480, 300};
+    for (std::int32_t kind : {0, 1, 2}) {
+        for (const auto& [stored, drawn] : {std::pair<COLORREF, COLORREF>{0xFFFFFFFF, 0x00FFFFFF},
+                                            {0x80FF8040, 0x00FF8040}}) {
+            SCOPED_TRACE(testing::Message() << "face " << kind << " colour " << std::hex << stored);
+            auto flagged = CreateClockRenderer({kind, false, true, 0, 0, stored}, rect, services);
+            auto plain = CreateClockRenderer({kind, false, true, 0, 0, drawn}, rect, services);
+            flagged->Paint(target.DC());
+            plain->Paint(target.DC());
+            ASSERT_TRUE(std::equal(flagged->FrameBits, flagged->FrameBits + 480 * 300, plain->FrameBits));
+            // The clock itself was drawn, not only the caption: pixels of the colour.
+            const std::uint32_t full = ((drawn & 0xFF) << 16) | (drawn & 0xFF00) | ((drawn >> 16) & 0xFF);
+            EXPECT_GT(std::count(plain->FrameBits, plain->FrameBits + 480 * 300, full), 20);
+        }
+    }
+}
+
 TEST(GdiCanvas, AnImpossibleFrameBufferRaisesTheSystemError) {
     TFixedClock clock({2026, 12, 1, 21, 12, 0, 0, 0});
     TWin32Locale locale;

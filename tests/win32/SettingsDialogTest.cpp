@@ -463,6 +463,35 @@ TEST_F(SettingsDialogTest, ColourChooserGetsSixteenBlackCustomColoursEveryTime) 
     EXPECT_EQ(SwatchColor(), 0x00A0B0C0u);
 }
 
+// A stored colour with its top byte set shows, goes to the chooser and is
+// stored again as its low 24 bits: what every canvas draws.
+TEST_F(SettingsDialogTest, AColourWithItsTopByteSetIsShownAndStoredAsItsLow24Bits) {
+    for (const auto& [stored, drawn] : {std::pair<std::uint32_t, ::COLORREF>{0xFFFFFFFF, 0x00FFFFFF},
+                                        {0x80000000, 0}, {0x01204080, 0x00204080}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << stored);
+        Store.Values.clear();
+        Calls.clear();
+        Store.Values["Color"] = stored;
+        Open();
+        EXPECT_EQ(SwatchColor(), drawn);
+        ChooserConfirms = FALSE;
+        Command(IDC_COLOR);
+        ASSERT_EQ(Calls.size(), 1u);
+        EXPECT_EQ(Calls[0].Initial, drawn);
+        ::UpdateWindow(Dialog);
+        const HWND swatch = Item(IDC_COLOR);
+        RECT client{};
+        ::GetClientRect(swatch, &client);
+        const HDC dc = ::GetDC(swatch);
+        EXPECT_EQ(::GetPixel(dc, client.right / 2, client.bottom / 2), drawn);
+        ::ReleaseDC(swatch, dc);
+        Command(IDOK);
+        EXPECT_EQ(Store.Values["Color"], drawn);
+        ::DestroyWindow(Dialog);
+        Dialog = nullptr;
+    }
+}
+
 TEST_F(SettingsDialogTest, CancelledChooserKeepsTheColourAndRepaintsTheSwatch) {
     Store.Values["Color"] = 0x000000FF;
     Open();

@@ -15,14 +15,14 @@ std::unique_ptr<TClockBitmapRenderer> CreateFace(const TClockSettings& settings,
     switch (settings.FaceKind) {
         case 1: {
             auto face = std::make_unique<T7segClockRenderer>(clockRect, services);
-            face->DigitColor = settings.Color;
+            face->DigitColor = DrawnColor(settings.Color);
             face->DigitHeight = face->Height / 5;
             face->Slant = 10;
             return face;
         }
         case 2: {
             auto face = std::make_unique<TTextClockRenderer>(clockRect, services);
-            face->TextColor = settings.Color;
+            face->TextColor = DrawnColor(settings.Color);
             return face;
         }
         default: {
@@ -31,9 +31,9 @@ std::unique_ptr<TClockBitmapRenderer> CreateFace(const TClockSettings& settings,
             face->OriginX = face->Width / 2;
             face->OriginY = face->Height / 2;
             face->Radius = std::min(face->Width, face->Height) * 10 / 26;
-            face->HandColor = settings.Color;
-            face->MinuteDotColor = settings.Color;
-            face->HourDotColor = settings.Color;
+            face->HandColor = DrawnColor(settings.Color);
+            face->MinuteDotColor = face->HandColor;
+            face->HourDotColor = face->HandColor;
             return face;
         }
     }

@@ -53,4 +53,10 @@ void SaveSettings(TSettingsStore& store, const TClockSettings& settings);
 
 TClockSettings DefaultSettings();
 
+// A stored colour as it is drawn: red, green and blue, the top byte
+// dropped. The store keeps whatever 32 bits it was given, and GDI reads a
+// set top byte as a palette flag where other canvases ignore it, so every
+// colour that reaches drawing goes through here.
+constexpr COLORREF DrawnColor(COLORREF stored) { return stored & 0x00FFFFFFu; }
+
 }  // namespace lumenface

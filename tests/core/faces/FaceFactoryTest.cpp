@@ -113,6 +113,25 @@ TEST_F(FaceFactory, GlowAndAfterglowAreHeldToTheDialogsRange) {
 }
 
 
+// The store keeps all 32 bits; the faces draw the low 24.
+TEST_F(FaceFactory, AColourWithItsTopByteSetReachesTheFacesAsItsLow24Bits) {
+    const std::pair<COLORREF, COLORREF> cases[] = {
+        {0xFFFFFFFF, 0x00FFFFFF}, {0x80000000, 0}, {0x01123456, 0x00123456}, {0x00ABCDEF, 0x00ABCDEF}};
+    for (const auto& [stored, drawn] : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << stored);
+        Settings.Color = stored;
+        auto analog = Make(0, {0, 0, 640, 480});
+        const auto& dial = dynamic_cast<TAnalogClockRenderer&>(*analog);
+        EXPECT_EQ(dial.HandColor, drawn);
+        EXPECT_EQ(dial.MinuteDotColor, drawn);
+        EXPECT_EQ(dial.HourDotColor, drawn);
+        auto digits = Make(1, {0, 0, 640, 480});
+        EXPECT_EQ(dynamic_cast<T7segClockRenderer&>(*digits).DigitColor, drawn);
+        auto text = Make(2, {0, 0, 640, 480});
+        EXPECT_EQ(dynamic_cast<TTextClockRenderer&>(*text).TextColor, drawn);
+    }
+}
+
 // Every face at every kind of frame, from a single pixel to 4K, portrait and
 // landscape: nothing may be written outside the frame buffer (the sanitizer
 // build checks every access), and every frame releases what it made.
