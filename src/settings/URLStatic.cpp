@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Handles.h"
 #include "Publisher.h"
 #include "Text.h"
 
@@ -41,11 +42,17 @@ void OpenURL(HWND owner, const std::wstring& url) {
     ::ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The dialog's font, underlined, built from what is selected into the
-// static's DC. TEXTMETRIC's pitch bit means the opposite of LOGFONT's
-// (TMPF_FIXED_PITCH set = variable pitch), so the pitch is translated and the
-// family kept; copied raw it would ask the font mapper for a fixed-pitch face.
-HFONT CreateLinkFont(HDC dc) {
+// The dialog's font, underlined, built from the link's own font (the one the
+// dialog gave it), selected into the DC while it is read: a static may ask
+// for its colours before it selects its font (Wine's does), and the DC then
+// still holds the stock system font. A static without a font of its own
+// draws with the DC's, which is read then. TEXTMETRIC's pitch bit means the
+// opposite of LOGFONT's (TMPF_FIXED_PITCH set = variable pitch), so the pitch
+// is translated and the family kept; copied raw it would ask the font mapper
+// for a fixed-pitch face.
+HFONT CreateLinkFont(HWND link, HDC dc) {
+    const auto own = reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0));
+    TSelectObject selected(dc, own ? own : ::GetCurrentObject(dc, OBJ_FONT));
     TEXTMETRICW metrics{};
     if (!::GetTextMetricsW(dc, &metrics)) return nullptr;
     LOGFONTW font{};
@@ -66,7 +73,7 @@ LRESULT ColorLink(TParentProp& parent, HWND link, HDC dc) {
     ::SetTextColor(dc, RGB(0, 0, 255));
     ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
     // A font that cannot be created is tried again at the next colouring.
-    if (!parent.LinkFont) parent.LinkFont = CreateLinkFont(dc);
+    if (!parent.LinkFont) parent.LinkFont = CreateLinkFont(link, dc);
     if (parent.LinkFont) {
         ::SelectObject(dc, parent.LinkFont);  // left selected: the static draws with it
         // Some statics select their own font after asking for colours (Wine's

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,17 @@ bool Reached(HWND window, UINT message) {
 
 WNDPROC ProcOf(HWND window) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(window, GWLP_WNDPROC)); }
 
+// When a painting static asks its dialog for colours, relative to selecting
+// its own font into the DC.
+enum class TPaintOrder {
+    FontFirst,     // selects its font, then asks
+    ColoursFirst,  // asks while the DC still holds the stock font, then selects its font (Wine)
+};
+
+void PrintTo(TPaintOrder order, std::ostream* out) {
+    *out << (order == TPaintOrder::FontFirst ? "FontFirst" : "ColoursFirst");
+}
+
 class URLStaticTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,6 +69,18 @@ protected:
         Font = ::CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
                              VARIABLE_PITCH | FF_SWISS, L"Tahoma");
         ASSERT_NE(Font, nullptr);
+        // The settings dialog's link is 8 dialog units high: one line of the
+        // dialog's font, nothing to spare. The controls here are as tall.
+        {
+            const HDC screen = ::GetDC(nullptr);
+            const HGDIOBJ old = ::SelectObject(screen, Font);
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(screen, &metrics);
+            ::SelectObject(screen, old);
+            ::ReleaseDC(nullptr, screen);
+            LineHeight = metrics.tmHeight;
+        }
+        ASSERT_GT(LineHeight, 0);
         // A dialog-class window (its procedure is the dialog manager's) with its
         // controls. Shown, so that it paints, but with no frame and not
         // activated: under Wine with no window manager a framed or activated
@@ -79,7 +103,8 @@ protected:
         Previous.clear();
     }
     void Add(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int y) {
-        const HWND control = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, y, 360, 20, Dialog,
+        const HWND control = ::CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, y, 360, LineHeight,
+                                               Dialog,
                                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
         ASSERT_NE(control, nullptr);
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
@@ -90,21 +115,30 @@ protected:
         ::GetWindowTextW(window, text, 256);
         return text;
     }
-    // The dialog's answer to WM_CTLCOLORSTATIC for `control`, from a DC with the
-    // control's font selected (as the control paints); gives the font selected after.
-    LRESULT ColorStatic(HWND control, HFONT* fontAfter = nullptr, ::COLORREF* textColor = nullptr) {
+    // The dialog's answer to WM_CTLCOLORSTATIC for `control`, asked in a
+    // fresh DC of the control as a static paints, in `order`; gives the font
+    // the control then draws with and the text colour.
+    LRESULT ColorStatic(HWND control, TPaintOrder order, HFONT* drawnWith = nullptr,
+                        ::COLORREF* textColor = nullptr) {
         const HDC dc = ::GetDC(control);
-        const HGDIOBJ old = ::SelectObject(dc, Font);
+        const HGDIOBJ stock = ::GetCurrentObject(dc, OBJ_FONT);
+        const auto selectOwnFont = [&] {
+            const auto own = reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0));
+            if (own) ::SelectObject(dc, own);
+        };
+        if (order == TPaintOrder::FontFirst) selectOwnFont();
         const LRESULT brush = ::SendMessageW(Dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                              reinterpret_cast<LPARAM>(control));
-        if (fontAfter) *fontAfter = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+        if (order == TPaintOrder::ColoursFirst) selectOwnFont();
+        if (drawnWith) *drawnWith = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
         if (textColor) *textColor = ::GetTextColor(dc);
-        ::SelectObject(dc, old);
+        ::SelectObject(dc, stock);
         ::ReleaseDC(control, dc);
         return brush;
     }
 
     HFONT Font = nullptr;
+    int LineHeight = 0;  // of Font, in pixels
     HWND Dialog = nullptr;
     std::vector<std::pair<HWND, std::wstring>> Opened;
 };
@@ -127,7 +161,17 @@ TEST_F(URLStaticTest, LinkingTwiceShowsAndOpensTheSecondURLAndSubclassesOnce) {
     EXPECT_EQ(Opened.size(), 1u);
 }
 
-TEST_F(URLStaticTest, TwoLinksShareOneDialogSubclassingAndOneLinkFont) {
+// The link font comes out the same whichever way round the static selects
+// its font and asks for colours.
+class URLStaticOrderTest : public URLStaticTest, public ::testing::WithParamInterface<TPaintOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, URLStaticOrderTest,
+                         ::testing::Values(TPaintOrder::FontFirst, TPaintOrder::ColoursFirst),
+                         [](const ::testing::TestParamInfo<TPaintOrder>& info) {
+                             return ::testing::PrintToString(info.param);
+                         });
+
+TEST_P(URLStaticOrderTest, TwoLinksShareOneDialogSubclassingAndOneLinkFont) {
     MakeURLStatic(Dialog, LinkA, L"https://example.org/a");
     MakeURLStatic(Dialog, LinkB, L"https://example.org/b");
     EXPECT_EQ(ProcOf(Dialog), &URLParentProc);
@@ -139,10 +183,12 @@ TEST_F(URLStaticTest, TwoLinksShareOneDialogSubclassingAndOneLinkFont) {
     HFONT fontA = nullptr, fontB = nullptr, fontPlain = nullptr;
     ::COLORREF colorA = 0, colorPlain = 0;
     Log.clear();
-    EXPECT_EQ(ColorStatic(Item(LinkA), &fontA, &colorA), reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE)));
-    EXPECT_EQ(ColorStatic(Item(LinkB), &fontB), reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE)));
+    const TPaintOrder order = GetParam();
+    EXPECT_EQ(ColorStatic(Item(LinkA), order, &fontA, &colorA),
+              reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE)));
+    EXPECT_EQ(ColorStatic(Item(LinkB), order, &fontB), reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE)));
     EXPECT_FALSE(Reached(Dialog, WM_CTLCOLORSTATIC)) << "a link's colouring went on to the dialog";
-    ColorStatic(Item(Plain), &fontPlain, &colorPlain);
+    ColorStatic(Item(Plain), order, &fontPlain, &colorPlain);
     EXPECT_TRUE(Reached(Dialog, WM_CTLCOLORSTATIC)) << "a plain static's colouring must reach the dialog";
 
     ASSERT_NE(parent->LinkFont, nullptr);
@@ -173,8 +219,13 @@ TEST_F(URLStaticTest, TwoLinksShareOneDialogSubclassingAndOneLinkFont) {
     ::ReleaseDC(Dialog, dc);
     EXPECT_EQ(link.lfHeight, baseMetrics.tmHeight);
     EXPECT_EQ(linkMetrics.tmHeight, baseMetrics.tmHeight);
+    EXPECT_EQ(linkMetrics.tmWeight, baseMetrics.tmWeight);
     EXPECT_STREQ(linkFace, baseFace);
     EXPECT_TRUE(linkMetrics.tmUnderlined);
+    // A line of it, underline included, fits the label.
+    RECT label{};
+    ::GetClientRect(Item(LinkA), &label);
+    EXPECT_LE(linkMetrics.tmHeight, label.bottom) << "the link font is clipped by its label";
 }
 
 // Which messages the link handles itself and which go on to the procedure it replaced.
@@ -224,8 +275,11 @@ TEST_F(URLStaticTest, OtherControlsKeepTheirUsualColours) {
     EXPECT_EQ(colourings, 2);
 }
 
-// What the static paints on the screen: blue text with an underline running
-// the width of the text, on the face colour; the plain static stays unblue.
+// What the static paints on the screen, in the platform's own order of
+// colouring and font: blue text with an underline running the width of the
+// text in the dialog's font (a bolder or larger font would run longer, or
+// be clipped with its underline), on the face colour; the plain static stays
+// unblue.
 TEST_F(URLStaticTest, PaintsBlueUnderlinedText) {
     MakeURLStatic(Dialog, LinkA, L"https://example.org/underlined");
     ::InvalidateRect(Dialog, nullptr, TRUE);
@@ -253,14 +307,16 @@ TEST_F(URLStaticTest, PaintsBlueUnderlinedText) {
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     ::SelectObject(dc, old);
     ::ReleaseDC(link, dc);
-    EXPECT_GE(longestBlueRun(link), extent.cx * 9 / 10) << "no underline under the link text";
+    const int underline = longestBlueRun(link);
+    EXPECT_GE(underline, extent.cx * 9 / 10) << "no underline under the link text";
+    EXPECT_LE(underline, extent.cx * 11 / 10 + 1) << "the link is drawn wider than in the dialog's font";
     EXPECT_EQ(longestBlueRun(Item(Plain)), 0);
 }
 
 TEST_F(URLStaticTest, NothingIsLeftWhenTheDialogGoes) {
     MakeURLStatic(Dialog, LinkA, L"https://example.org/a");
     MakeURLStatic(Dialog, LinkB, L"https://example.org/b");
-    ColorStatic(Item(LinkA));
+    ColorStatic(Item(LinkA), TPaintOrder::ColoursFirst);
     const HFONT linkFont = static_cast<TParentProp*>(::GetPropW(Dialog, URLPropName))->LinkFont;
     ASSERT_NE(linkFont, nullptr);
     const HWND windows[] = {Dialog, Item(LinkA), Item(LinkB)};
