@@ -64,7 +64,7 @@ using TLocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 struct TOptions {
     bool Help = false;
     bool UseStored = false;
-    std::optional<std::int32_t> FaceKind;
+    std::optional<TFaceKind> FaceKind;
     std::optional<bool> DisplayDate;
     std::optional<bool> DisplaySeconds;
     std::optional<std::int32_t> Glow;
@@ -203,9 +203,9 @@ TOptions ParseOptions(int argc, char** argv) {
             options.Help = true;
         } else if (arg == "--face") {
             const std::string_view face = value();
-            if (face == "analog") options.FaceKind = 0;
-            else if (face == "seven-segment") options.FaceKind = 1;
-            else if (face == "text") options.FaceKind = 2;
+            if (face == "analog") options.FaceKind = TFaceKind::Analog;
+            else if (face == "seven-segment") options.FaceKind = TFaceKind::SevenSegment;
+            else if (face == "text") options.FaceKind = TFaceKind::Text;
             else Bad("--face", "analog, seven-segment or text", face);
         } else if (arg == "--size") {
             ParseSize(value(), options);
@@ -256,7 +256,7 @@ TClockSettings EffectiveSettings(const TOptions& options) {
         TFileSettingsStore store;
         LoadSettings(store, settings);
     }
-    if (options.FaceKind) settings.FaceKind = *options.FaceKind;
+    if (options.FaceKind) settings.FaceKind = StoredFaceKind(*options.FaceKind);
     if (options.DisplayDate) settings.DisplayDate = *options.DisplayDate;
     if (options.DisplaySeconds) settings.DisplaySeconds = *options.DisplaySeconds;
     if (options.Glow) settings.Glow = *options.Glow;

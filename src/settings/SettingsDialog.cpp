@@ -34,6 +34,16 @@ bool IsWindows95() {
            (version.dwMajorVersion < 4 || (version.dwMajorVersion == 4 && version.dwMinorVersion == 0));
 }
 
+// The radio button of each face.
+int FaceButton(TFaceKind face) {
+    switch (face) {
+        case TFaceKind::SevenSegment: return IDC_FACE_7SEG;
+        case TFaceKind::Text: return IDC_FACE_TEXT;
+        case TFaceKind::Analog: break;
+    }
+    return IDC_FACE_ANALOG;
+}
+
 HWND Swatch(HWND dialog) { return ::GetDlgItem(dialog, IDC_COLOR); }
 
 COLORREF SwatchColor(HWND swatch) {
@@ -60,10 +70,7 @@ void FillControls(HWND dialog) {
     MakeURLStatic(dialog, IDC_PUBLISHER_LINK, Utf8ToWide(PublisherUrl).c_str());
     TClockSettings settings{};
     WithStore([&](TSettingsStore& store) { LoadSettings(store, settings); });
-    const int face = settings.FaceKind == 1 ? IDC_FACE_7SEG
-                   : settings.FaceKind == 2 ? IDC_FACE_TEXT
-                                            : IDC_FACE_ANALOG;
-    ::CheckDlgButton(dialog, face, BST_CHECKED);
+    ::CheckDlgButton(dialog, FaceButton(FaceKindOf(settings.FaceKind)), BST_CHECKED);
     if (settings.DisplayDate) ::CheckDlgButton(dialog, IDC_DISPLAY_DATE, BST_CHECKED);
     if (settings.DisplaySeconds) ::CheckDlgButton(dialog, IDC_DISPLAY_SECONDS, BST_CHECKED);
     InitTrackbar(dialog, IDC_GLOW, settings.Glow);
@@ -73,9 +80,10 @@ void FillControls(HWND dialog) {
 
 TClockSettings ReadControls(HWND dialog) {
     TClockSettings settings{};
-    settings.FaceKind = ::IsDlgButtonChecked(dialog, IDC_FACE_7SEG) ? 1
-                      : ::IsDlgButtonChecked(dialog, IDC_FACE_TEXT) ? 2
-                                                                    : 0;
+    TFaceKind face = TFaceKind::Analog;
+    if (::IsDlgButtonChecked(dialog, FaceButton(TFaceKind::SevenSegment))) face = TFaceKind::SevenSegment;
+    else if (::IsDlgButtonChecked(dialog, FaceButton(TFaceKind::Text))) face = TFaceKind::Text;
+    settings.FaceKind = StoredFaceKind(face);
     settings.DisplayDate = ::IsDlgButtonChecked(dialog, IDC_DISPLAY_DATE) != 0;
     settings.DisplaySeconds = ::IsDlgButtonChecked(dialog, IDC_DISPLAY_SECONDS) != 0;
     settings.Glow = TrackbarPosition(dialog, IDC_GLOW);

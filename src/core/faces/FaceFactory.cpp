@@ -12,21 +12,21 @@ namespace {
 std::unique_ptr<TClockBitmapRenderer> CreateFace(const TClockSettings& settings,
                                                  const TRect& clockRect,
                                                  const TRenderServices& services) {
-    switch (settings.FaceKind) {
-        case 1: {
+    switch (FaceKindOf(settings.FaceKind)) {
+        case TFaceKind::SevenSegment: {
             auto face = std::make_unique<T7segClockRenderer>(clockRect, services);
             face->DigitColor = DrawnColor(settings.Color);
             face->DigitHeight = face->Height / 5;
             face->Slant = 10;
             return face;
         }
-        case 2: {
+        case TFaceKind::Text: {
             auto face = std::make_unique<TTextClockRenderer>(clockRect, services);
             face->TextColor = DrawnColor(settings.Color);
             return face;
         }
-        default: {
-            // 0, and any value a hand-edited store may hold.
+        case TFaceKind::Analog:
+        default: {  // FaceKindOf answers no other kind
             auto face = std::make_unique<TAnalogClockRenderer>(clockRect, services);
             face->OriginX = face->Width / 2;
             face->OriginY = face->Height / 2;

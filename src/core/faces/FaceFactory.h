@@ -8,8 +8,8 @@
 
 namespace lumenface {
 
-// The face for FaceKind (0 analog, 1 seven-segment, 2 text; any other value
-// falls back to the analog face) over the clock rectangle, with its face
+// The face for FaceKind (FaceKindOf: any value but those of the seven-segment
+// and text faces gives the analog face) over the clock rectangle, with its face
 // fields and the settings applied. Glow and Afterglow are held to 0..100.
 std::unique_ptr<TClockBitmapRenderer> CreateClockRenderer(const TClockSettings& settings,
                                                           const TRect& clockRect,

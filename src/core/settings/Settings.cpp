@@ -15,7 +15,7 @@ struct TSettingField {
 };
 
 constexpr TSettingField Fields[] = {
-    {"FaceKind", 0,
+    {"FaceKind", StoredFaceKind(TFaceKind::Analog),
      [](const TClockSettings& s) { return static_cast<std::uint32_t>(s.FaceKind); },
      [](TClockSettings& s, std::uint32_t v) { s.FaceKind = static_cast<std::int32_t>(v); }},
     {"DisplayDate", 0,
@@ -30,7 +30,7 @@ constexpr TSettingField Fields[] = {
     {"Afterglow", 0,
      [](const TClockSettings& s) { return static_cast<std::uint32_t>(s.Afterglow); },
      [](TClockSettings& s, std::uint32_t v) { s.Afterglow = static_cast<std::int32_t>(v); }},
-    {"Color", 65280,
+    {"Color", RGB(0, 255, 0),
      [](const TClockSettings& s) { return static_cast<std::uint32_t>(s.Color); },
      [](TClockSettings& s, std::uint32_t v) { s.Color = v; }},
 };

@@ -8,8 +8,23 @@
 
 namespace lumenface {
 
+// The faces by the value the store keeps for each.
+enum class TFaceKind : std::int32_t { Analog = 0, SevenSegment = 1, Text = 2 };
+
+constexpr std::int32_t StoredFaceKind(TFaceKind kind) { return static_cast<std::int32_t>(kind); }
+
+// The face a stored FaceKind shows: any value but those of the seven-segment
+// and text faces (a hand-edited store may hold one) shows the analog face.
+constexpr TFaceKind FaceKindOf(std::int32_t stored) {
+    switch (stored) {
+        case StoredFaceKind(TFaceKind::SevenSegment): return TFaceKind::SevenSegment;
+        case StoredFaceKind(TFaceKind::Text): return TFaceKind::Text;
+        default: return TFaceKind::Analog;
+    }
+}
+
 struct TClockSettings {
-    std::int32_t FaceKind;   // 0 analog, 1 seven-segment, 2 text
+    std::int32_t FaceKind;   // a TFaceKind's stored value, kept as read (FaceKindOf tells the face)
     bool DisplayDate;
     bool DisplaySeconds;
     std::int32_t Glow;       // 0..100 from the dialog; the store does not check

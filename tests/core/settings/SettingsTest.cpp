@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumenface {
@@ -122,6 +124,18 @@ TEST(Settings, SaveAndLoadRoundTrip) {
     TClockSettings loaded;
     LoadSettings(store, loaded);
     EXPECT_EQ(loaded, saved);
+}
+
+TEST(Settings, StoredFaceKindsNameTheirFacesAndAnyOtherValueIsTheAnalogFace) {
+    EXPECT_EQ(StoredFaceKind(TFaceKind::Analog), 0);
+    EXPECT_EQ(StoredFaceKind(TFaceKind::SevenSegment), 1);
+    EXPECT_EQ(StoredFaceKind(TFaceKind::Text), 2);
+    const std::pair<std::int32_t, TFaceKind> cases[] = {
+        {0, TFaceKind::Analog},       {1, TFaceKind::SevenSegment},        {2, TFaceKind::Text},
+        {3, TFaceKind::Analog},       {-1, TFaceKind::Analog},             {77, TFaceKind::Analog},
+        {INT32_MIN, TFaceKind::Analog}, {INT32_MAX, TFaceKind::Analog},
+    };
+    for (const auto& [stored, face] : cases) EXPECT_EQ(FaceKindOf(stored), face) << stored;
 }
 
 }  // namespace
