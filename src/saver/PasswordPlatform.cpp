@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Handles.h"
+#include "RegistryValue.h"
 
 namespace lumenface {
 
@@ -19,15 +20,7 @@ public:
         if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KeyRead,
                           key.Receive()) != ERROR_SUCCESS)
             return false;
-        // A value shorter than 4 bytes fills only the low bytes: start from 0.
-        BYTE buffer[4] = {0, 0, 0, 0};
-        DWORD size = sizeof buffer;
-        const LONG status =
-            RegQueryValueExW(key, L"ScreenSaveUsePassword", nullptr, nullptr, buffer, &size);
-        if (status != ERROR_SUCCESS) return false;
-        value = static_cast<DWORD>(buffer[0]) | static_cast<DWORD>(buffer[1]) << 8 |
-                static_cast<DWORD>(buffer[2]) << 16 | static_cast<DWORD>(buffer[3]) << 24;
-        return true;
+        return ReadRegistryDword(key, L"ScreenSaveUsePassword", value);
     }
 
     HMODULE LoadSystemLibrary(const wchar_t* name) override {
@@ -48,22 +41,6 @@ public:
 TPasswordPlatform* Current = nullptr;
 
 }  // namespace
-
-DWORD PlatformId() {
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    // GetVersionEx is deprecated, but it answers with the version that the
-    // system (and Wine's per-program setting) reports to this program.
-#if defined(_MSC_VER)
-#pragma warning(push)
-#pragma warning(disable : 4996)
-#endif
-    const BOOL known = GetVersionExW(&info);
-#if defined(_MSC_VER)
-#pragma warning(pop)
-#endif
-    return known ? info.dwPlatformId : 0;
-}
 
 HMODULE LoadLibraryFromSystemDirectory(const wchar_t* name) {
     HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "OSVersion.h"  // PlatformId, which IsNTFamily asks
+
 namespace lumenface {
 
 class TPasswordPlatform {
@@ -37,9 +39,5 @@ TPasswordPlatform* SetPasswordPlatform(TPasswordPlatform* platform);
 // where the system knows that flag, else LoadLibrary with the full path built
 // from GetSystemDirectory. Never the program's folder or the current directory.
 HMODULE LoadLibraryFromSystemDirectory(const wchar_t* name);
-
-// The platform identifier the system reports to this program
-// (VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS, ...), 0 when unknown.
-DWORD PlatformId();
 
 }  // namespace lumenface

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "Handles.h"
+#include "OSVersion.h"
 #include "Publisher.h"
 #include "RegistryStore.h"
 #include "Text.h"
@@ -24,12 +25,8 @@ void WithStore(Action action) {
 }
 
 bool IsWindows95() {
-    OSVERSIONINFOW version{};
-    version.dwOSVersionInfoSize = sizeof(version);
-#if defined(_MSC_VER)
-#pragma warning(suppress : 4996)  // deprecated, but the platform id is all we ask
-#endif
-    if (!::GetVersionExW(&version)) return false;
+    OSVERSIONINFOW version;
+    if (!ReportedOSVersion(version)) return false;
     return version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
            (version.dwMajorVersion < 4 || (version.dwMajorVersion == 4 && version.dwMinorVersion == 0));
 }

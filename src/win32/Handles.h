@@ -64,22 +64,15 @@ struct TRegKeyTraits {
     static Handle Invalid() { return nullptr; }
     static void Close(Handle h) { ::RegCloseKey(h); }
 };
-struct TModuleTraits {
-    using Handle = HMODULE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { ::FreeLibrary(h); }
-};
 
-// A pen, brush, font, bitmap or region: DeleteObject.
+// A pen, brush, font or bitmap: DeleteObject.
 using TGdiObject = TUniqueHandle<TGdiObjectTraits>;
 // A DC from CreateCompatibleDC or CreateDC: DeleteDC.
 using TMemoryDC = TUniqueHandle<TMemoryDCTraits>;
 // A key from RegOpenKeyEx or RegCreateKeyEx: RegCloseKey.
 using TRegKey = TUniqueHandle<TRegKeyTraits>;
-// A library from LoadLibrary(Ex): FreeLibrary.
-using TModule = TUniqueHandle<TModuleTraits>;
 
-// A GDI object of one handle type (HBRUSH, HPEN, HFONT, HBITMAP, HRGN) with
+// A GDI object of one handle type (HBRUSH, HPEN, HFONT, HBITMAP) with
 // DeleteObject as its release; converts to that type.
 template <typename T>
 class TTypedGdiObject {
@@ -100,138 +93,119 @@ using TBrush = TTypedGdiObject<HBRUSH>;
 using TPen = TTypedGdiObject<HPEN>;
 using TFont = TTypedGdiObject<HFONT>;
 using TBitmap = TTypedGdiObject<HBITMAP>;
-using TRgn = TTypedGdiObject<HRGN>;
 
-// A DC of a window from GetDC / GetWindowDC: ReleaseDC with its window.
-class TWindowDC {
+// Ends one piece of DC state on scope exit, or earlier when the owner says:
+// State::End() runs once while State::Active() holds, then the state is
+// cleared. Moves hand the state on and leave the source cleared.
+template <typename State>
+class TScopedState {
 public:
-    TWindowDC() = default;
-    explicit TWindowDC(HWND window) : Window(window), DC(::GetDC(window)) {}
-    TWindowDC(HWND window, HDC dc) : Window(window), DC(dc) {}
-    ~TWindowDC() { Reset(); }
-    TWindowDC(const TWindowDC&) = delete;
-    TWindowDC& operator=(const TWindowDC&) = delete;
-    TWindowDC(TWindowDC&& other) noexcept
-        : Window(std::exchange(other.Window, nullptr)), DC(std::exchange(other.DC, nullptr)) {}
-    TWindowDC& operator=(TWindowDC&& other) noexcept {
+    ~TScopedState() { Finish(); }
+    TScopedState(const TScopedState&) = delete;
+    TScopedState& operator=(const TScopedState&) = delete;
+    TScopedState(TScopedState&& other) noexcept : Value(std::exchange(other.Value, State{})) {}
+    TScopedState& operator=(TScopedState&& other) noexcept {
         if (this != &other) {
-            Reset();
-            Window = std::exchange(other.Window, nullptr);
-            DC = std::exchange(other.DC, nullptr);
+            Finish();
+            Value = std::exchange(other.Value, State{});
         }
         return *this;
     }
 
-    operator HDC() const { return DC; }
-    HDC Get() const { return DC; }
-    explicit operator bool() const { return DC != nullptr; }
-    void Reset() {
-        if (DC) ::ReleaseDC(Window, DC);
-        DC = nullptr;
-        Window = nullptr;
+protected:
+    TScopedState() = default;
+    explicit TScopedState(const State& state) : Value(state) {}
+
+    void Finish() {
+        if (Value.Active()) Value.End();
+        Value = State{};
     }
 
-private:
+    State Value{};
+};
+
+struct TWindowDCState {
     HWND Window = nullptr;
     HDC DC = nullptr;
+    bool Active() const { return DC != nullptr; }
+    void End() { ::ReleaseDC(Window, DC); }
+};
+
+// A DC of a window from GetDC / GetWindowDC: ReleaseDC with its window.
+class TWindowDC : public TScopedState<TWindowDCState> {
+public:
+    TWindowDC() = default;
+    explicit TWindowDC(HWND window) : TScopedState({window, ::GetDC(window)}) {}
+    TWindowDC(HWND window, HDC dc) : TScopedState({window, dc}) {}
+
+    operator HDC() const { return Value.DC; }
+    HDC Get() const { return Value.DC; }
+    explicit operator bool() const { return Value.DC != nullptr; }
+    void Reset() { Finish(); }
+};
+
+struct TSelectionState {
+    HDC DC = nullptr;
+    HGDIOBJ Previous = nullptr;  // nullptr when the selection failed
+    bool Active() const { return DC != nullptr && Previous != nullptr; }
+    void End() { ::SelectObject(DC, Previous); }
 };
 
 // Selects an object into a DC and selects the previous one back on scope exit.
 // Failed() tells when the selection itself failed (nothing is restored then).
-class TSelectObject {
+class TSelectObject : public TScopedState<TSelectionState> {
 public:
-    TSelectObject(HDC dc, HGDIOBJ object) : DC(dc), Previous(::SelectObject(dc, object)) {
-        if (Previous == HGDI_ERROR) Previous = nullptr;
-    }
-    ~TSelectObject() { Restore(); }
-    TSelectObject(const TSelectObject&) = delete;
-    TSelectObject& operator=(const TSelectObject&) = delete;
-    TSelectObject(TSelectObject&& other) noexcept
-        : DC(std::exchange(other.DC, nullptr)), Previous(std::exchange(other.Previous, nullptr)) {}
-    TSelectObject& operator=(TSelectObject&& other) noexcept {
-        if (this != &other) {
-            Restore();
-            DC = std::exchange(other.DC, nullptr);
-            Previous = std::exchange(other.Previous, nullptr);
-        }
-        return *this;
-    }
+    TSelectObject(HDC dc, HGDIOBJ object) : TScopedState(Select(dc, object)) {}
 
-    bool Failed() const { return Previous == nullptr; }
-    HGDIOBJ PreviousObject() const { return Previous; }
+    bool Failed() const { return Value.Previous == nullptr; }
+    HGDIOBJ PreviousObject() const { return Value.Previous; }
     // Selects the previous object back now.
-    void Restore() {
-        if (DC && Previous) ::SelectObject(DC, Previous);
-        Previous = nullptr;
-    }
+    void Restore() { Finish(); }
 
 private:
-    HDC DC = nullptr;
-    HGDIOBJ Previous = nullptr;
+    static TSelectionState Select(HDC dc, HGDIOBJ object) {
+        const HGDIOBJ previous = ::SelectObject(dc, object);
+        return {dc, previous == HGDI_ERROR ? nullptr : previous};
+    }
 };
 
-// BeginPaint on construction, EndPaint on scope exit.
-class TPaintGuard {
-public:
-    explicit TPaintGuard(HWND window) : Window(window), DC(::BeginPaint(window, &Info)) {}
-    ~TPaintGuard() { End(); }
-    TPaintGuard(const TPaintGuard&) = delete;
-    TPaintGuard& operator=(const TPaintGuard&) = delete;
-    TPaintGuard(TPaintGuard&& other) noexcept
-        : Window(std::exchange(other.Window, nullptr)), Info(other.Info), DC(std::exchange(other.DC, nullptr)) {}
-    TPaintGuard& operator=(TPaintGuard&& other) noexcept {
-        if (this != &other) {
-            End();
-            Window = std::exchange(other.Window, nullptr);
-            Info = other.Info;
-            DC = std::exchange(other.DC, nullptr);
-        }
-        return *this;
-    }
-
-    operator HDC() const { return DC; }
-    HDC Get() const { return DC; }
-    const PAINTSTRUCT& Paint() const { return Info; }
-    // EndPaint runs even when BeginPaint answered no DC: it pairs the call.
-    void End() {
-        if (Window) ::EndPaint(Window, &Info);
-        Window = nullptr;
-        DC = nullptr;
-    }
-
-private:
+struct TPaintState {
     HWND Window = nullptr;
     PAINTSTRUCT Info{};
     HDC DC = nullptr;
+    // EndPaint runs even when BeginPaint answered no DC: it pairs the call.
+    bool Active() const { return Window != nullptr; }
+    void End() { ::EndPaint(Window, &Info); }
+};
+
+// BeginPaint on construction, EndPaint on scope exit.
+class TPaintGuard : public TScopedState<TPaintState> {
+public:
+    explicit TPaintGuard(HWND window) {
+        Value.Window = window;
+        Value.DC = ::BeginPaint(window, &Value.Info);
+    }
+
+    operator HDC() const { return Value.DC; }
+    HDC Get() const { return Value.DC; }
+    const PAINTSTRUCT& Paint() const { return Value.Info; }
+    void End() { Finish(); }
+};
+
+struct TSavedDCState {
+    HDC DC = nullptr;
+    bool Saved = false;
+    bool Active() const { return DC != nullptr && Saved; }
+    void End() { ::RestoreDC(DC, -1); }
 };
 
 // SaveDC on construction, RestoreDC(-1) on scope exit.
-class TSavedDC {
+class TSavedDC : public TScopedState<TSavedDCState> {
 public:
-    explicit TSavedDC(HDC dc) : DC(dc), Saved(::SaveDC(dc) != 0) {}
-    ~TSavedDC() { Restore(); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-    TSavedDC(TSavedDC&& other) noexcept
-        : DC(std::exchange(other.DC, nullptr)), Saved(std::exchange(other.Saved, false)) {}
-    TSavedDC& operator=(TSavedDC&& other) noexcept {
-        if (this != &other) {
-            Restore();
-            DC = std::exchange(other.DC, nullptr);
-            Saved = std::exchange(other.Saved, false);
-        }
-        return *this;
-    }
+    explicit TSavedDC(HDC dc) : TScopedState({dc, ::SaveDC(dc) != 0}) {}
 
-    bool Failed() const { return !Saved; }
-    void Restore() {
-        if (DC && Saved) ::RestoreDC(DC, -1);
-        Saved = false;
-    }
-
-private:
-    HDC DC = nullptr;
-    bool Saved = false;
+    bool Failed() const { return !Value.Saved; }
+    void Restore() { Finish(); }
 };
 
 }  // namespace lumenface

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Handles.h"
+#include "RegistryValue.h"
 #include "Text.h"
 
 namespace lumenface {
@@ -15,16 +16,10 @@ public:
     explicit TRegistryReader(TRegKey key) : Key(std::move(key)) {}
 
     bool Query(const char* name, std::uint32_t& value) override {
-        // Cleared first: data shorter than 4 bytes fills only the low bytes.
-        BYTE data[4] = {0, 0, 0, 0};
-        DWORD size = sizeof data;
-        // The type is not asked for: any data that fits in 4 bytes is a number.
-        // Longer data answers ERROR_MORE_DATA, which gives the default.
-        const LSTATUS status =
-            RegQueryValueExW(Key, Utf8ToWide(name).c_str(), nullptr, nullptr, data, &size);
-        if (status != ERROR_SUCCESS) return false;
-        value = std::uint32_t{data[0]} | (std::uint32_t{data[1]} << 8) |
-                (std::uint32_t{data[2]} << 16) | (std::uint32_t{data[3]} << 24);
+        // Data longer than 4 bytes fails the read, which gives the default.
+        DWORD read = 0;
+        if (!ReadRegistryDword(Key, Utf8ToWide(name).c_str(), read)) return false;
+        value = read;
         return true;
     }
 
