@@ -11,10 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,6 +24,7 @@
 #include "FileStore.h"
 #include "IcuLocale.h"
 #include "OSError.h"
+#include "Options.h"
 #include "Settings.h"
 #include "SystemClock.h"
 
@@ -49,109 +47,7 @@ constexpr const char* Usage =
     "  --out FILE.png                     where the PNG goes\n"
     "  --help                             show this help\n";
 
-constexpr int MaxSide = 16384;
-constexpr int MaxFrames = 1000;
 constexpr std::chrono::milliseconds FrameInterval{200};
-
-// Bad command-line input: the message names the option.
-class EUsage : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-using TLocalTime = std::chrono::local_time<std::chrono::milliseconds>;
-
-struct TOptions {
-    bool Help = false;
-    bool UseStored = false;
-    std::optional<TFaceKind> FaceKind;
-    std::optional<bool> DisplayDate;
-    std::optional<bool> DisplaySeconds;
-    std::optional<std::int32_t> Glow;
-    std::optional<std::int32_t> Afterglow;
-    std::optional<COLORREF> Color;
-    std::int32_t Width = 1920;
-    std::int32_t Height = 1080;
-    std::optional<TLocalTime> Time;
-    std::int32_t Frames = 1;
-    std::string Locale;
-    std::string Out;
-};
-
-[[noreturn]] void Bad(std::string_view option, std::string_view expected, std::string_view got) {
-    throw EUsage(std::string(option) + ": expected " + std::string(expected) + ", got '" + std::string(got) + "'");
-}
-
-// Digits only, within [low, high].
-bool ParseInt(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& value) {
-    if (text.empty() || text.size() > 9) return false;
-    std::int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v < low || v > high) return false;
-    value = v;
-    return true;
-}
-
-std::int32_t ParseRange(std::string_view option, std::string_view text, std::int64_t low, std::int64_t high) {
-    std::int64_t value = 0;
-    if (!ParseInt(text, low, high, value))
-        Bad(option, "a whole number " + std::to_string(low) + ".." + std::to_string(high), text);
-    return static_cast<std::int32_t>(value);
-}
-
-void ParseSize(std::string_view text, TOptions& options) {
-    const std::size_t x = text.find_first_of("xX");
-    std::int64_t w = 0, h = 0;
-    if (x == std::string_view::npos || !ParseInt(text.substr(0, x), 1, MaxSide, w) ||
-        !ParseInt(text.substr(x + 1), 1, MaxSide, h))
-        Bad("--size", "WxH with each side 1..16384", text);
-    options.Width = static_cast<std::int32_t>(w);
-    options.Height = static_cast<std::int32_t>(h);
-}
-
-COLORREF ParseColor(std::string_view text) {
-    std::string_view hex = text;
-    if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
-    if (hex.size() != 6) Bad("--color", "RRGGBB in hex", text);
-    std::uint32_t rgb = 0;
-    for (char c : hex) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) Bad("--color", "RRGGBB in hex", text);
-        rgb = rgb * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return RGB(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-               static_cast<std::uint8_t>(rgb));
-}
-
-// "YYYY-MM-DD HH:MM:SS" with an optional ".mmm" (one to three digits of a
-// second); a 'T' may stand for the space.
-TLocalTime ParseTime(std::string_view text) {
-    using namespace std::chrono;
-    const auto fail = [&] { Bad("--time", "\"YYYY-MM-DD HH:MM:SS.mmm\" (years 1900..9999)", text); };
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
-        text[13] != ':' || text[16] != ':')
-        fail();
-    std::int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (!ParseInt(text.substr(0, 4), 1900, 9999, y) || !ParseInt(text.substr(5, 2), 1, 12, mo) ||
-        !ParseInt(text.substr(8, 2), 1, 31, d) || !ParseInt(text.substr(11, 2), 0, 23, h) ||
-        !ParseInt(text.substr(14, 2), 0, 59, mi) || !ParseInt(text.substr(17, 2), 0, 59, s))
-        fail();
-    if (text.size() > 19) {
-        const std::string_view fraction = text.substr(20);
-        if (text[19] != '.' || fraction.empty() || fraction.size() > 3 || !ParseInt(fraction, 0, 999, ms)) fail();
-        for (std::size_t i = fraction.size(); i < 3; ++i) ms *= 10;
-    }
-    const year_month_day date{year{static_cast<int>(y)}, month{static_cast<unsigned>(mo)},
-                              day{static_cast<unsigned>(d)}};
-    if (!date.ok()) fail();
-    return local_days{date} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
-}
 
 TLocalTime FromSystemTime(const TSystemTime& t) {
     using namespace std::chrono;
@@ -177,91 +73,13 @@ TSystemTime ToSystemTime(TLocalTime time) {
     return t;
 }
 
-TOptions ParseOptions(int argc, char** argv) {
-    TOptions options;
-    bool haveOut = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string_view> inlineValue;
-        if (arg.starts_with("--")) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string_view::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-            }
-        }
-        const auto flag = [&] {
-            if (inlineValue) throw EUsage(std::string(arg) + ": takes no value");
-        };
-        const auto value = [&]() -> std::string_view {
-            if (inlineValue) return *inlineValue;
-            if (i + 1 >= argc) throw EUsage(std::string(arg) + ": missing value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            flag();
-            options.Help = true;
-        } else if (arg == "--face") {
-            const std::string_view face = value();
-            if (face == "analog") options.FaceKind = TFaceKind::Analog;
-            else if (face == "seven-segment") options.FaceKind = TFaceKind::SevenSegment;
-            else if (face == "text") options.FaceKind = TFaceKind::Text;
-            else Bad("--face", "analog, seven-segment or text", face);
-        } else if (arg == "--size") {
-            ParseSize(value(), options);
-        } else if (arg == "--time") {
-            options.Time = ParseTime(value());
-        } else if (arg == "--glow") {
-            options.Glow = ParseRange("--glow", value(), 0, 100);
-        } else if (arg == "--afterglow") {
-            options.Afterglow = ParseRange("--afterglow", value(), 0, 100);
-        } else if (arg == "--color" || arg == "--colour") {
-            options.Color = ParseColor(value());
-        } else if (arg == "--date" || arg == "--no-date") {
-            flag();
-            options.DisplayDate = arg == "--date";
-        } else if (arg == "--seconds" || arg == "--no-seconds") {
-            flag();
-            options.DisplaySeconds = arg == "--seconds";
-        } else if (arg == "--locale") {
-            const std::string_view name = value();
-            bool ok = !name.empty() && name.size() < 100;
-            for (char c : name)
-                ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '_' || c == '-' || c == '.' || c == '@' || c == '=');
-            if (!ok) Bad("--locale", "a locale name such as en_US", name);
-            options.Locale = name;
-        } else if (arg == "--frames") {
-            options.Frames = ParseRange("--frames", value(), 1, MaxFrames);
-        } else if (arg == "--settings") {
-            flag();
-            options.UseStored = true;
-        } else if (arg == "--out") {
-            options.Out = value();
-            if (options.Out.empty()) Bad("--out", "a file name", "");
-            haveOut = true;
-        } else if (arg.starts_with("-")) {
-            throw EUsage(std::string(arg) + ": unknown option");
-        } else {
-            throw EUsage(std::string(arg) + ": unexpected argument");
-        }
-    }
-    if (!options.Help && !haveOut) throw EUsage("--out: missing (where should the PNG go?)");
-    return options;
-}
-
-TClockSettings EffectiveSettings(const TOptions& options) {
+TClockSettings EffectiveSettings(const TSnapOptions& options) {
     TClockSettings settings = DefaultSettings();
     if (options.UseStored) {
         TFileSettingsStore store;
         LoadSettings(store, settings);
     }
-    if (options.FaceKind) settings.FaceKind = StoredFaceKind(*options.FaceKind);
-    if (options.DisplayDate) settings.DisplayDate = *options.DisplayDate;
-    if (options.DisplaySeconds) settings.DisplaySeconds = *options.DisplaySeconds;
-    if (options.Glow) settings.Glow = *options.Glow;
-    if (options.Afterglow) settings.Afterglow = *options.Afterglow;
-    if (options.Color) settings.Color = *options.Color;
+    options.Settings.ApplyTo(settings);
     return settings;
 }
 
@@ -361,9 +179,9 @@ std::string WritePng(const std::string& path, std::vector<std::uint32_t>& pixels
 }
 
 int Run(int argc, char** argv) {
-    TOptions options;
+    TSnapOptions options;
     try {
-        options = ParseOptions(argc, argv);
+        options = ParseSnapOptions(argc, argv);
     } catch (const EUsage& e) {
         std::fprintf(stderr, "lumenface-snap: %s\n%s", e.what(), Usage);
         return 2;

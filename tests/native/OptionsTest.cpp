@@ -1,0 +1,122 @@
+// The shared command-line parser: the settings options as both programs read
+// them, the Linux host's modes and window ids, and the messages for bad input.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+
+namespace lumenface {
+namespace {
+
+// argv for a parser: the program name, then the arguments.
+class TArgv {
+public:
+    TArgv(std::initializer_list<std::string> args) : Strings(args) {
+        Strings.insert(Strings.begin(), "prog");
+        for (std::string& s : Strings) Pointers.push_back(s.data());
+        Pointers.push_back(nullptr);
+    }
+    int Argc() { return static_cast<int>(Strings.size()); }
+    char** Argv() { return Pointers.data(); }
+
+private:
+    std::vector<std::string> Strings;
+    std::vector<char*> Pointers;
+};
+
+THostOptions Host(std::initializer_list<std::string> args) {
+    TArgv argv(args);
+    return ParseHostOptions(argv.Argc(), argv.Argv());
+}
+
+TEST(Options, SettingsOverridesApplyOnlyWhatWasGiven) {
+    TArgv argv{"--face=text", "--glow", "7", "--colour", "#102030", "--no-seconds", "--out", "x.png"};
+    const TSnapOptions options = ParseSnapOptions(argv.Argc(), argv.Argv());
+    TClockSettings settings = DefaultSettings();
+    settings.Afterglow = 33;
+    settings.DisplayDate = true;
+    options.Settings.ApplyTo(settings);
+    EXPECT_EQ(settings.FaceKind, StoredFaceKind(TFaceKind::Text));
+    EXPECT_EQ(settings.Glow, 7);
+    EXPECT_EQ(settings.Color, RGB(0x10, 0x20, 0x30));
+    EXPECT_FALSE(settings.DisplaySeconds);
+    EXPECT_EQ(settings.Afterglow, 33) << "not on the command line: kept";
+    EXPECT_TRUE(settings.DisplayDate) << "not on the command line: kept";
+}
+
+TEST(Options, HostModes) {
+    struct TCase {
+        std::initializer_list<std::string> Args;
+        THostMode Mode;
+        std::uint32_t WindowId;
+    };
+    const TCase cases[] = {
+        {{}, THostMode::Window, 0},
+        {{"--fullscreen"}, THostMode::FullScreen, 0},
+        {{"--root"}, THostMode::Root, 0},
+        {{"--root", "--root"}, THostMode::Root, 0},
+        {{"--window-id", "4194311"}, THostMode::WindowId, 4194311},
+        {{"--window-id=0x400007"}, THostMode::WindowId, 0x400007},
+        {{"--window-id", "0XFFFFFFFF"}, THostMode::WindowId, 0xFFFFFFFF},
+        {{"--window-id", "4294967295"}, THostMode::WindowId, 0xFFFFFFFF},
+    };
+    for (const TCase& c : cases) {
+        const THostOptions options = Host(c.Args);
+        EXPECT_EQ(options.Mode, c.Mode) << testing::PrintToString(std::vector<std::string>(c.Args));
+        EXPECT_EQ(options.WindowId, c.WindowId) << testing::PrintToString(std::vector<std::string>(c.Args));
+    }
+}
+
+TEST(Options, HostSettingsAndSwitches) {
+    const THostOptions options = Host({"--face", "seven-segment", "--afterglow", "100", "--date", "--no-shm"});
+    EXPECT_EQ(options.Settings.FaceKind, TFaceKind::SevenSegment);
+    EXPECT_EQ(options.Settings.Afterglow, 100);
+    EXPECT_EQ(options.Settings.DisplayDate, true);
+    EXPECT_FALSE(options.Settings.Glow.has_value());
+    EXPECT_TRUE(options.NoShm);
+    EXPECT_TRUE(Host({"--help"}).Help);
+    EXPECT_FALSE(Host({}).NoShm);
+}
+
+TEST(Options, BadHostInputNamesTheOption) {
+    struct TCase {
+        std::initializer_list<std::string> Args;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {{"--glow", "101"}, "--glow: expected a whole number 0..100, got '101'"},
+        {{"--afterglow", "-1"}, "--afterglow: expected a whole number 0..100, got '-1'"},
+        {{"--glow"}, "--glow: missing value"},
+        {{"--face", "digital"}, "--face: expected analog, seven-segment or text, got 'digital'"},
+        {{"--color", "12345"}, "--color: expected RRGGBB in hex, got '12345'"},
+        {{"--color", "#12345G"}, "--color: expected RRGGBB in hex, got '#12345G'"},
+        {{"--date=yes"}, "--date: takes no value"},
+        {{"--root=1"}, "--root: takes no value"},
+        {{"--fullscreen", "--root"}, "--root: cannot be combined with --fullscreen"},
+        {{"--window-id", "1", "--fullscreen"}, "--fullscreen: cannot be combined with --window-id"},
+        {{"--window-id", "0"}, "--window-id: expected a window id in decimal or 0x-hex, got '0'"},
+        {{"--window-id", "0x"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x'"},
+        {{"--window-id", "0x1G"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x1G'"},
+        {{"--window-id", "4294967296"}, "--window-id: expected a window id in decimal or 0x-hex, got '4294967296'"},
+        {{"--window-id", "0x100000000"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x100000000'"},
+        {{"--window-id", "12a"}, "--window-id: expected a window id in decimal or 0x-hex, got '12a'"},
+        {{"--window-id"}, "--window-id: missing value"},
+        {{"--size", "10x10"}, "--size: unknown option"},
+        {{"-root"}, "-root: unknown option"},
+        {{"root"}, "root: unexpected argument"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            Host(c.Args);
+            ADD_FAILURE() << c.Message << ": accepted";
+        } catch (const EUsage& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumenface
