@@ -6,6 +6,9 @@
 //     -> message loop ------------------------------+
 //          SaverWindowProc (every error caught)     |
 //            WM_TIMER  -> invalidate ClockRect      |
+//                         (preview: parent gone -> DestroyWindow)
+//            WM_DISPLAYCHANGE -> geometry, window,  |
+//                         new renderer              |
 //            WM_PAINT  -> PaintClock -> Paint       |
 //            input     -> RequestClose -> WM_CLOSE  |
 //            WM_CLOSE  -> DestroyWindow             |
@@ -57,8 +60,16 @@ TPoint CurrentCursorPos() {
     return {p.x, p.y};
 }
 
+// What the run makes its renderer from, kept in the saver window's user
+// data for the renderer it makes again when the display changes.
+struct TRendererSource {
+    TRenderServices Services;
+    TClockSettings Settings;
+};
+
 // Sets WindowRect, ScreenRect and ClockRect. False when the preview parent
-// names no window, so there is nothing to draw into.
+// names no window or its client area is empty, so there is nothing to draw
+// into.
 bool WorkOutGeometry() {
     TSaverGeometry geometry;
     if (ParentWindow != nullptr) {
@@ -66,6 +77,7 @@ bool WorkOutGeometry() {
         // clock; the preview window Windows supplies has none.
         RECT parent{};
         if (!IsWindow(ParentWindow) || !GetClientRect(ParentWindow, &parent)) return false;
+        if (parent.right <= parent.left || parent.bottom <= parent.top) return false;
         geometry = PreviewGeometry({parent.left, parent.top, parent.right, parent.bottom});
     } else {
         geometry = FullScreenGeometry({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -160,6 +172,31 @@ void InvalidateClock() {
     RedrawWindow(SaverWindow, &clock, nullptr, RDW_INVALIDATE | RDW_NOERASE);
 }
 
+// A preview whose parent's process was killed gets no WM_DESTROY from it:
+// each frame checks that the parent is still there.
+void OnFrameTick() {
+    if (SaverMode == smPreview && !IsWindow(ParentWindow)) {
+        DestroyWindow(SaverWindow);
+        return;
+    }
+    InvalidateClock();
+}
+
+// The screen the window was made for changed: cover the new one and draw a
+// clock of the new size where the primary screen now lies.
+void FollowDisplay() {
+    if (!WorkOutGeometry()) return;
+    SetWindowPos(SaverWindow, HWND_TOPMOST, WindowRect.Left, WindowRect.Top, WindowRect.Width(),
+                 WindowRect.Height(), SWP_NOACTIVATE);
+    const auto* source =
+        reinterpret_cast<const TRendererSource*>(GetWindowLongPtrW(SaverWindow, GWLP_USERDATA));
+    if (source != nullptr) {
+        Renderer.reset();  // the old frame buffer goes before the new one is made
+        Renderer = CreateClockRenderer(source->Settings, ClockRect, source->Services);
+    }
+    RedrawWindow(SaverWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 void CloseIfMovedFar() {
     // The cursor position recorded with this message, not its lParam.
     if (CursorMovedFar(GetMessagePos(), CursorAnchor)) RequestClose();
@@ -175,7 +212,8 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case TSaverAction::PaintClock: PaintClock(window, wParam); break;
         case TSaverAction::DestroyWindow: DestroyWindow(SaverWindow); break;
         case TSaverAction::RequestClose: RequestClose(); break;
-        case TSaverAction::InvalidateClock: InvalidateClock(); break;
+        case TSaverAction::FrameTick: OnFrameTick(); break;
+        case TSaverAction::FollowDisplay: FollowDisplay(); break;
         case TSaverAction::CloseIfMovedFar: CloseIfMovedFar(); break;
     }
     return decision.Result;
@@ -232,9 +270,10 @@ void RunSaverWindow(TCanvasFactory& canvases) {
     if (SaverMode == smSaver) LoadInvisibleCursor();
     SetTimer(SaverWindow, FrameTimerId, FramePeriodMs, nullptr);
 
-    TClockSettings settings;
-    LoadSettings(store, settings);
-    Renderer = CreateClockRenderer(settings, ClockRect, {canvases, locale, clock});
+    TRendererSource source{{canvases, locale, clock}, {}};
+    LoadSettings(store, source.Settings);
+    Renderer = CreateClockRenderer(source.Settings, ClockRect, source.Services);
+    SetWindowLongPtrW(SaverWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&source));
 
     CursorAnchor = CurrentCursorPos();
     StartTick = GetTickCount();

@@ -25,8 +25,8 @@ extern bool ClosingGuard;        // set while RequestClose runs
 
 // The whole run in smSaver and smPreview; returns when the window is gone and
 // everything is put back. An error during start-up still puts everything back
-// and then leaves the run. A preview parent that names no window ends the run
-// at once.
+// and then leaves the run. A preview parent that names no window, or whose
+// client area is empty, ends the run at once.
 void RunSaverWindow();
 // The same with the frame buffers made by the given factory.
 void RunSaverWindow(TCanvasFactory& canvases);

@@ -210,6 +210,43 @@ TEST_F(SaverWindowProcTest, FrameTimerInvalidatesTheClockOnly) {
     EXPECT_EQ(update.bottom, 110);
 }
 
+// A preview's parent can go without a WM_DESTROY reaching the preview (its
+// process was killed): each frame tick ends the run once the parent is no
+// longer a window, and only then.
+TEST_F(SaverWindowProcTest, PreviewFrameTickEndsTheRunOnceTheParentIsGone) {
+    const HWND parent = CreateWindowExW(0, SaverClassName, L"parent", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    SaverMode = smPreview;
+    ParentWindow = parent;
+    SetTimer(Window, FrameTimerId, FramePeriodMs, nullptr);
+    ValidateRect(Window, nullptr);
+    EXPECT_EQ(Send(WM_TIMER, FrameTimerId), 0);
+    EXPECT_TRUE(IsWindow(Window));
+    EXPECT_TRUE(GetUpdateRect(Window, nullptr, FALSE)) << "the clock was not invalidated";
+    EXPECT_FALSE(TakeMessage(nullptr, WM_QUIT));
+
+    DestroyWindow(parent);
+    DrainQueue();
+    MSG stray;
+    PeekMessageW(&stray, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the parent's own WM_DESTROY
+    EXPECT_EQ(Send(WM_TIMER, FrameTimerId), 0);
+    EXPECT_FALSE(IsWindow(Window));
+    MSG quit;
+    ASSERT_TRUE(TakeMessage(nullptr, WM_QUIT, &quit));
+    EXPECT_EQ(quit.wParam, 0u);
+    ParentWindow = nullptr;
+}
+
+// The full-screen saver's frame tick never looks at a parent.
+TEST_F(SaverWindowProcTest, FullScreenFrameTickIgnoresTheParentHandle) {
+    ParentWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7FFFFFF0));
+    ASSERT_FALSE(IsWindow(ParentWindow));
+    EXPECT_EQ(Send(WM_TIMER, FrameTimerId), 0);
+    EXPECT_TRUE(IsWindow(Window));
+    ParentWindow = nullptr;
+}
+
 TEST_F(SaverWindowProcTest, CursorMessagesShowTheInvisibleCursorOnlyWhenLoaded) {
     const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
     SetCursor(arrow);
@@ -501,6 +538,74 @@ TEST_F(SaverRunTest, AFullRunCoversThePrimaryScreenAndEndsOnAKey) {
     EXPECT_EQ(InvisibleCursor, nullptr);
     EXPECT_EQ(GetForegroundWindow(), Previous);
     EXPECT_TRUE(LogLines.empty()) << "a frame failed";
+}
+
+// Moves the running saver's window and spoils its renderer's bounds, sends
+// WM_DISPLAYCHANGE, and records what the run then holds; then presses a key.
+struct TDisplayChangeProbe {
+    static inline HWND Window = nullptr;
+    static inline RECT WindowAfter{};
+    static inline TRect ClockAfter{};
+    static inline TRect RendererBounds{};
+    static inline std::int32_t RendererWidth = 0;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        Window = SaverWindow;
+        SetWindowPos(SaverWindow, nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+        ClockRect = {0, 0, 300, 200};
+        if (Renderer) Renderer->Bounds = {1, 2, 3, 4};
+        SendMessageW(SaverWindow, WM_DISPLAYCHANGE, 32,
+                     MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+        GetWindowRect(SaverWindow, &WindowAfter);
+        ClockAfter = ClockRect;
+        RendererBounds = Renderer ? Renderer->Bounds : TRect{};
+        RendererWidth = Renderer ? Renderer->Width : 0;
+        PostMessageW(SaverWindow, WM_KEYDOWN, VK_SPACE, 0);
+    }
+};
+
+TEST_F(SaverRunTest, ADisplayChangeCoversTheNewVirtualScreenWithANewRenderer) {
+    TDisplayChangeProbe::Window = nullptr;
+    TRunProbe::Bitten = false;
+    const UINT_PTR probe = SetTimer(nullptr, 0, 300, TDisplayChangeProbe::Tick);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, TRunProbe::Bite);
+    if (!probe || !watchdog) {
+        KillTimer(nullptr, probe);
+        KillTimer(nullptr, watchdog);
+        FAIL() << "SetTimer failed: " << GetLastError();
+    }
+    RunSaverWindow();
+    KillTimer(nullptr, probe);
+    KillTimer(nullptr, watchdog);
+    EXPECT_FALSE(TRunProbe::Bitten) << "the run did not end on the key";
+    ASSERT_NE(TDisplayChangeProbe::Window, nullptr);
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const RECT& after = TDisplayChangeProbe::WindowAfter;
+    EXPECT_EQ(after.left, left);
+    EXPECT_EQ(after.top, top);
+    EXPECT_EQ(after.right - after.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    EXPECT_EQ(after.bottom - after.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    const TRect clock{-left, -top, GetSystemMetrics(SM_CXSCREEN) - left, GetSystemMetrics(SM_CYSCREEN) - top};
+    EXPECT_EQ(TDisplayChangeProbe::ClockAfter, clock);
+    EXPECT_EQ(TDisplayChangeProbe::RendererBounds, clock) << "no new renderer for the clock rectangle";
+    EXPECT_EQ(TDisplayChangeProbe::RendererWidth, clock.Right - clock.Left);
+    EXPECT_TRUE(LogLines.empty()) << "a handler failed";
+}
+
+TEST_F(SaverRunTest, APreviewParentWithAnEmptyClientAreaEndsAtOnce) {
+    const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    RECT client{1, 1, 1, 1};
+    ASSERT_TRUE(GetClientRect(parent, &client));
+    ASSERT_TRUE(IsRectEmpty(&client));
+    SaverMode = smPreview;
+    ParentWindow = parent;
+    EXPECT_NO_THROW(RunSaverWindow());
+    EXPECT_EQ(SaverWindow, nullptr);
+    EXPECT_EQ(Renderer, nullptr);
+    EXPECT_FALSE(ScreenSaverRunning());
+    DestroyWindow(parent);
 }
 
 TEST_F(SaverRunTest, APreviewParentThatNamesNoWindowEndsAtOnce) {

@@ -62,20 +62,23 @@ void RequestClose(TSaverMode mode, TCloseHost& host, TPoint& cursorAnchor, std::
     host.PostClose();
 }
 
-const std::array<TMessageRow, 14> SaverMessageTable = {{
+const std::array<TMessageRow, 15> SaverMessageTable = {{
     {msg::Destroy, TMessageCondition::Always, TSaverAction::EndLoop, 0},
     {msg::Activate, TMessageCondition::Activating, TSaverAction::ShowCursor, 0},
     {msg::Paint, TMessageCondition::Always, TSaverAction::PaintClock, 0},
     {msg::Close, TMessageCondition::Always, TSaverAction::DestroyWindow, 0},
     {msg::EraseBkgnd, TMessageCondition::Always, TSaverAction::None, 1},  // nothing is erased
     {msg::SetCursor, TMessageCondition::Always, TSaverAction::ShowCursor, 0},
+    // A monitor added or removed, or a resolution changed; the preview
+    // follows its parent instead.
+    {msg::DisplayChange, TMessageCondition::SaverMode, TSaverAction::FollowDisplay, 0},
     {msg::KeyDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::LButtonDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::RButtonDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::MButtonDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::MouseWheel, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::SysCommand, TMessageCondition::NotScreenSave, TSaverAction::RequestClose, 0},
-    {msg::Timer, TMessageCondition::TimerZero, TSaverAction::InvalidateClock, 0},
+    {msg::Timer, TMessageCondition::TimerZero, TSaverAction::FrameTick, 0},
     {msg::MouseMove, TMessageCondition::SaverMode, TSaverAction::CloseIfMovedFar, 0},
 }};
 

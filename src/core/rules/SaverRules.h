@@ -76,6 +76,7 @@ constexpr std::uint32_t Paint = 0x000F;
 constexpr std::uint32_t Close = 0x0010;
 constexpr std::uint32_t EraseBkgnd = 0x0014;
 constexpr std::uint32_t SetCursor = 0x0020;
+constexpr std::uint32_t DisplayChange = 0x007E;
 constexpr std::uint32_t KeyDown = 0x0100;
 constexpr std::uint32_t SysCommand = 0x0112;
 constexpr std::uint32_t Timer = 0x0113;
@@ -95,7 +96,12 @@ enum class TSaverAction : std::uint8_t {
     PaintClock,
     DestroyWindow,
     RequestClose,
-    InvalidateClock,  // ClockRect becomes invalid without erasing
+    FrameTick,        // ClockRect becomes invalid without erasing; in smPreview a
+                      // parent that is no longer a window first ends the run as
+                      // its destruction would (the window is destroyed)
+    FollowDisplay,    // the geometry is worked out again, the window moved and
+                      // sized over the new virtual screen, and a new renderer
+                      // made for the new clock rectangle
     CloseIfMovedFar,  // RequestClose when the message's cursor position moved far
 };
 
@@ -116,7 +122,7 @@ struct TMessageRow {
 
 // Every message the saver window answers itself. A row whose condition does
 // not hold still answers with its result and does nothing.
-extern const std::array<TMessageRow, 14> SaverMessageTable;
+extern const std::array<TMessageRow, 15> SaverMessageTable;
 
 struct TMessageDecision {
     TSaverAction Action;

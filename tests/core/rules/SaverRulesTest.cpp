@@ -224,8 +224,11 @@ TEST(SaverMessageTableTest, EveryRowDecidesActionAndResult) {
         {msg::SysCommand, 0xF140, smPreview, A::None, 0},
         {msg::SysCommand, 0xF141, smSaver, A::RequestClose, 0},  // compared whole
         {msg::SysCommand, 0x1F140, smPreview, A::RequestClose, 0},
-        {msg::Timer, 0, smSaver, A::InvalidateClock, 0},
+        {msg::Timer, 0, smSaver, A::FrameTick, 0},
+        {msg::Timer, 0, smPreview, A::FrameTick, 0},
         {msg::Timer, 1, smSaver, A::None, 0},
+        {msg::DisplayChange, 32, smSaver, A::FollowDisplay, 0},  // bits per pixel; the size in lParam
+        {msg::DisplayChange, 32, smPreview, A::None, 0},
         {msg::MouseMove, 0, smSaver, A::CloseIfMovedFar, 0},
         {msg::MouseMove, 0, smPreview, A::None, 0},
     };
