@@ -1,8 +1,17 @@
+// TDrawnArea: boxes that hold every pixel a frame drew.
+//
+// Plain rule: the whole frame (one box over everything). The boxes may
+// claim less only where nothing was drawn: every pixel a noted shape can
+// change lies in a held box. Held there by
+// tests/core/region/DrawnAreaTest.cpp, which fills random polygons (slivers,
+// slanted bars, shapes partly off the surface, several subpixel factors)
+// and checks every changed pixel against the boxes, and by
+// tests/core/rendering/RendererTest.cpp, whose tracked frames equal those
+// of a twin that clears and blurs the whole frame.
 #include "DrawnArea.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "IntMath.h"
 
@@ -63,7 +72,7 @@ void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32
     const std::int64_t f = factor;
     // Pixel p holds the subpixels [p * f, (p + 1) * f); one subpixel of
     // slack on every side keeps the boxes safe from rounding.
-    const auto pixel = [f](std::int64_t v) { return v >= 0 ? v / f : -((-v + f - 1) / f); };
+    const auto pixel = [f](std::int64_t v) { return FloorDiv(v, f); };
     const std::int64_t firstRow = pixel(top - 1), endRow = pixel(bottom + 1) + 1;
     if (endRow - firstRow > MaxStripped) {
         // A huge polygon: one box (the bands would only cost time).

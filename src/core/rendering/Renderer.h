@@ -18,6 +18,7 @@
 #include "OleDate.h"
 #include "Publisher.h"
 #include "Region.h"
+#include "RegionUnion.h"
 #include "Types.h"
 
 namespace lumenface {

@@ -1,0 +1,78 @@
+// The algebra of banded rectangle lists, the storage of TRegion (Region.cpp
+// lists the invariants of the form): union and intersection of two lists,
+// the banded form of loose rectangles, and the union of several lists in
+// one walk. Used by the region type and its polygon scan only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Types.h"
+
+namespace lumenface::bands {
+
+using TRects = std::span<const TRect>;
+// "No band written yet", as the start of the band above the first.
+constexpr std::size_t NoBand = static_cast<std::size_t>(-1);
+
+// Index one past the band that starts at i.
+inline std::size_t BandEnd(TRects r, std::size_t i) {
+    const std::int32_t top = r[i].Top;
+    while (++i < r.size() && r[i].Top == top) {
+    }
+    return i;
+}
+
+// Adds the span [left, right) to the band being written (which starts at
+// bandStart), merging it into the band's last span when they touch or overlap.
+// Spans must arrive in order of Left.
+inline void AddSpan(std::vector<TRect>& out, std::size_t bandStart, std::int32_t left,
+                    std::int32_t right, std::int32_t top, std::int32_t bottom) {
+    if (out.size() > bandStart && out.back().Right >= left) {
+        if (right > out.back().Right) out.back().Right = right;
+    } else {
+        out.push_back({left, top, right, bottom});
+    }
+}
+
+// Merges the band just written (from curStart to the end) into the band above
+// it (from prevStart) when the two touch and have identical spans. Returns
+// where the last band now starts, for the next call.
+inline std::size_t Coalesce(std::vector<TRect>& out, std::size_t prevStart,
+                            std::size_t curStart) {
+    const std::size_t count = out.size() - curStart;
+    if (count == 0) return prevStart;  // nothing was written: the band above stays last
+    if (curStart - prevStart != count || prevStart == NoBand ||
+        out[prevStart].Bottom != out[curStart].Top)
+        return curStart;
+    for (std::size_t k = 0; k < count; ++k)
+        if (out[prevStart + k].Left != out[curStart + k].Left ||
+            out[prevStart + k].Right != out[curStart + k].Right)
+            return curStart;
+    const std::int32_t bottom = out[curStart].Bottom;
+    for (std::size_t k = prevStart; k < curStart; ++k) out[k].Bottom = bottom;
+    out.resize(curStart);
+    return prevStart;
+}
+
+enum class TOverlap { Union, Intersect };
+
+// The band walk of two non-empty banded lists: where both have rows, the
+// spans are merged (Union) or intersected (Intersect); where only one has,
+// its spans are kept when keepA / keepB asks for it (a union keeps both, an
+// intersection neither).
+std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB);
+
+// The banded form of the union of rects, each non-empty, in any order.
+std::vector<TRect> Banded(TRects rects);
+
+// Unites the banded list b (bounding box bBox) into many, which holds two or
+// more rectangles, in place.
+void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox);
+
+// The union of several banded lists, each non-empty, in one walk.
+std::vector<TRect> UniteAll(std::span<const TRects> inputs);
+
+}  // namespace lumenface::bands
