@@ -1,11 +1,24 @@
-// The region history of TBitmapRenderer: a ring of the last HistorySize
-// recorded frames, and the afterglow and glow passes built on it.
+// The region history: a ring of the last HistorySize recorded frames, and
+// the afterglow and glow passes built on it.
+//
+// Plain rule: each pass works on the union of every slot, clipped to the
+// frame: the afterglow pass is ScaleRects over the rectangles of the rows
+// union, the glow pass BlurSpans over those of the rows and columns unions.
+// The shortcuts (the unions kept from pass to pass, the shapes of the
+// current slot that answer for it, and for a frame that started black only
+// the area within the radius of what it drew, blurred through the glow
+// cache) give the same pixels. Held there by
+// tests/core/rendering/RegionHistoryTest.cpp, which checks the passes'
+// pixels against ScaleRects and BlurSpans on the clipped union, and by
+// tests/core/rendering/RendererTest.cpp, whose frames of shifting shapes
+// equal those of a twin for which every pass takes the whole union.
+#include "RegionHistory.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
 
 #include "FX.h"
-#include "Renderer.h"
 
 namespace lumenface {
 namespace {
@@ -76,7 +89,12 @@ bool CentreInside(const std::array<TPoint, 4>& q, std::int64_t x, std::int64_t y
 
 }  // namespace
 
-void TBitmapRenderer::AdvanceHistory() {
+TRegionHistory::TRegionHistory(std::int32_t width, std::int32_t height)
+    : FullRowsRegion(TRegion::FromRect(0, 0, width, height)),
+      FullColumnsRegion(TRegion::FromRect(0, 0, height, width)),
+      Frame{0, 0, width, height} {}
+
+void TRegionHistory::AdvanceHistory() {
     if (!Recording) return;
     if (++HistoryPos == HistorySize) HistoryPos = 0;
     History[HistoryPos] = THistorySlot{};
@@ -85,11 +103,11 @@ void TBitmapRenderer::AdvanceHistory() {
     RecordedSlot = HistoryPos;
 }
 
-bool TBitmapRenderer::InsideRecordedShape(const TRect& box) const {
+bool TRegionHistory::InsideRecordedShape(const TRect& box) const {
     if (RecordedSlot != HistoryPos) return false;
     // Polygon regions hold no pixel beyond PolygonLimit: boxes stay inside the frame.
-    if (Width > TRegion::PolygonLimit || Height > TRegion::PolygonLimit) return false;
-    const TRect b = Intersection(box, {0, 0, Width, Height});
+    if (Frame.Right > TRegion::PolygonLimit || Frame.Bottom > TRegion::PolygonLimit) return false;
+    const TRect b = Intersection(box, Frame);
     if (b.Left >= b.Right || b.Top >= b.Bottom) return true;
     for (const TRect& r : RecordedRects)
         if (Contains(r, b)) return true;
@@ -101,8 +119,8 @@ bool TBitmapRenderer::InsideRecordedShape(const TRect& box) const {
     return false;
 }
 
-void TBitmapRenderer::RecordRect(std::int32_t left, std::int32_t top, std::int32_t right,
-                                 std::int32_t bottom) {
+void TRegionHistory::RecordRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
     if (!Recording) return;
     THistorySlot& slot = History[HistoryPos];
     if (RecordedSlot == HistoryPos) RecordedRects.push_back({left, top, right, bottom});
@@ -110,7 +128,7 @@ void TBitmapRenderer::RecordRect(std::int32_t left, std::int32_t top, std::int32
     AddToSlot(slot.Columns, TRegion::FromRect(top, left, bottom, right));
 }
 
-void TBitmapRenderer::RecordPolygon(TPoint* points, std::int32_t count) {
+void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
     if (!Recording) return;
     THistorySlot& slot = History[HistoryPos];
     if (RecordedSlot == HistoryPos && count == 4) {
@@ -122,22 +140,22 @@ void TBitmapRenderer::RecordPolygon(TPoint* points, std::int32_t count) {
     AddToSlot(slot.Columns, TRegion::FromPolygon(points, count));
 }
 
-void TBitmapRenderer::AfterglowPass(const TPixelSurface& surface) {
+void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow) {
     TRegion all = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
     all.Intersect(FullRowsRegion);
     const std::span<const TRect> rects = all.Rects();
     // Above 150 the products would carry into the neighbouring channel, and
     // above 100 bright remains outlive the 20 frames the history fades them
     // for; the settings dialog never goes past 100.
-    const std::int32_t afterglow = std::clamp(Afterglow, 0, 100);
+    const std::int32_t held = std::clamp(afterglow, 0, 100);
     ScaleRects(surface, rects.data(), static_cast<std::int32_t>(rects.size()),
-               static_cast<std::uint32_t>(afterglow), 150);
+               static_cast<std::uint32_t>(held), 150);
 }
 
 template <typename TField>
-TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
-                                        const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
-                                        TField field) {
+TRegion TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
+                                       const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
+                                       TField field) {
     // A box inside one slot is inside the union; a box clear of every
     // slot's bounds meets none of it; only the rest need the union itself.
     const std::optional<TRegion>& current = History[HistoryPos].*field;
@@ -165,9 +183,10 @@ TRegion TBitmapRenderer::RecordedWithin(const std::vector<TRect>& boxes,
     return result;
 }
 
-void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius) {
+void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
+                              const TDrawnArea* blackBeyond) {
     TRegion rows, columns;
-    if (BlackBeyondDrawn) {
+    if (blackBeyond != nullptr) {
         // Filtering black gives black: outputs farther than the radius from
         // every drawn pixel keep their value, and a span cut where only
         // black lies beyond gives the same outputs as the whole span. So
@@ -176,7 +195,7 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
         // axes for the columns (x and y exchanged there).
         const std::int32_t r = std::max(radius, 0);
         std::vector<TRect> across, grown, both;
-        for (const TRect& box : Drawn.Boxes()) {
+        for (const TRect& box : blackBeyond->Boxes()) {
             across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top,
                                         std::int64_t{box.Right} + r, box.Bottom));
             const TRect g = Grown(box, r);
@@ -194,7 +213,7 @@ void TBitmapRenderer::GlowPass(const TPixelSurface& surface, std::int32_t radius
     // Joined rectangles: wider column strips and fewer narrow leftovers.
     const std::vector<TRect> rowRects = rows.JoinedRects();
     const std::vector<TRect> colRects = columns.JoinedRects();
-    if (BlackBeyondDrawn) {
+    if (blackBeyond != nullptr) {
         // Such frames mostly repeat the last one: the hands move a little.
         Glowed.Blur(surface, rowRects, colRects, radius);
         return;

@@ -1,3 +1,11 @@
+// The renderer classes and the frame cycle.
+//
+// Plain rule of the clear (ClearFrame): a frame that starts black has every
+// pixel of the frame buffer cleared. Only the boxes the last frame drew in
+// are cleared when they are known, since every other pixel is black
+// already. Held there by tests/core/rendering/RendererTest.cpp, whose
+// tracked frames (drawing that moves, records that miss part of it) equal
+// those of a twin that declares its whole frame drawn, and so clears it all.
 #include "Renderer.h"
 
 #include "fill.h"
@@ -9,10 +17,9 @@ TRenderer::TRenderer(const TRect& bounds)
 
 TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& services)
     : TRenderer(bounds),
+      TRegionHistory(Width, Height),
       MemDC(services.Canvases.CreateCanvas(Width, Height)),
       FrameBits(MemDC->Surface().Bits),
-      FullRowsRegion(TRegion::FromRect(0, 0, Width, Height)),
-      FullColumnsRegion(TRegion::FromRect(0, 0, Height, Width)),
       Services(services) {}
 
 std::int32_t TBitmapRenderer::GlowRadius() const { return (Width * Glow) / 3000; }
@@ -34,9 +41,8 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
 
     if (Glow > 0) {
         MemDC->TakeDrawnArea(Drawn);
-        BlackBeyondDrawn = startsBlack;
-        GlowPass(surface, GlowRadius());
-        BlackBeyondDrawn = false;
+        // After a black start every pixel outside Drawn is black.
+        GlowPass(surface, GlowRadius(), startsBlack ? &Drawn : nullptr);
         // Each pass moves a pixel's light at most the radius along its axis.
         Drawn.Widen(GlowRadius());
         Recording = false;

@@ -1,24 +1,21 @@
 // The renderer classes: TRenderer knows where a frame goes; TBitmapRenderer
-// owns the off-screen frame buffer, the region history and the per-frame
-// cycle; TClockBitmapRenderer adds the caption, the date and the display
-// options that every clock face shares.
+// owns the off-screen frame buffer and the per-frame cycle, and is a region
+// history (RegionHistory.h) that its faces record into; TClockBitmapRenderer
+// adds the caption, the date and the display options that every clock face
+// shares.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Canvas.h"
 #include "Clock.h"
 #include "DrawnArea.h"
-#include "GlowCache.h"
 #include "Locale.h"
 #include "OleDate.h"
 #include "Publisher.h"
-#include "Region.h"
-#include "RegionUnion.h"
+#include "RegionHistory.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -48,16 +45,11 @@ public:
     TRect Bounds;
 };
 
-constexpr std::int32_t HistorySize = 20;
-
-// One recorded frame: everything the face declared, as drawn and with x and y
-// exchanged. Empty until something is recorded.
-struct THistorySlot {
-    std::optional<TRegion> Rows;
-    std::optional<TRegion> Columns;
-};
-
-class TBitmapRenderer : public TRenderer {
+// The region history is a base rather than a member so that its fields and
+// operations (History, HistoryPos, Recording, AdvanceHistory, RecordRect,
+// ...) stay the renderer's own, as faces and tests use them, with no
+// forwarding; the renderer adds only the settings the passes are run with.
+class TBitmapRenderer : public TRenderer, public TRegionHistory {
 public:
     // Raises an operating-system error when the frame buffer cannot be made.
     TBitmapRenderer(const TRect& bounds, const TRenderServices& services);
@@ -76,25 +68,16 @@ public:
     // The frame buffer as the raster routines see it.
     TPixelSurface Surface() const;
 
-    // Region history. The three recording operations do nothing while
-    // Recording is false.
-    void AdvanceHistory();
-    void RecordRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
-    // Leaves the caller's points with x and y exchanged when it records.
-    void RecordPolygon(TPoint* points, std::int32_t count);
-    void AfterglowPass(const TPixelSurface& surface);
-    void GlowPass(const TPixelSurface& surface, std::int32_t radius);
+    // The afterglow pass with this renderer's Afterglow.
+    void AfterglowPass(const TPixelSurface& surface) {
+        TRegionHistory::AfterglowPass(surface, Afterglow);
+    }
 
     std::unique_ptr<TCanvas> MemDC;  // the frame buffer and its drawing context
     std::uint32_t* FrameBits;
     std::int32_t Glow = 0;
     std::int32_t Afterglow = 0;
     DATE FrameTime = 0;
-    TRegion FullRowsRegion;
-    TRegion FullColumnsRegion;
-    std::array<THistorySlot, HistorySize> History{};
-    std::int32_t HistoryPos = 0;
-    bool Recording = false;
     TSystemTime LocalTime{};
 
 protected:
@@ -117,32 +100,6 @@ private:
     // (writes to FrameBits from outside the renderer are not seen).
     TDrawnArea Drawn;
     bool DrawnKnown = false;
-    // Set while the glow pass runs on a frame that started black: every
-    // pixel outside Drawn is black then, so the blur can leave out what
-    // lies beyond the radius of Drawn.
-    bool BlackBeyondDrawn = false;
-    // The recorded area within reach of the drawn pixels, in one form:
-    // every slot's region of that form united and intersected with the
-    // boxes (in that form's coordinates).
-    // Boxes[i] is in the form's coordinates, RowsBoxes[i] the same box in
-    // frame coordinates.
-    template <typename TField>
-    TRegion RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
-                           TRegionUnion& unions, TField field);
-    // Whether one shape recorded into the current slot since it was
-    // started holds every pixel of the box (frame coordinates): then the
-    // slot, and so the union of all, does, and neither need be read.
-    bool InsideRecordedShape(const TRect& box) const;
-    // The current slot's shapes as recorded (rows form): rectangles, and
-    // polygons of four points that are convex.
-    std::vector<TRect> RecordedRects;
-    std::vector<std::array<TPoint, 4>> RecordedQuads;
-    std::int32_t RecordedSlot = -1;  // the slot they belong to
-    // The unions of the history's two forms, kept between the passes.
-    TRegionUnion RowsUnion{HistorySize};
-    TRegionUnion ColumnsUnion{HistorySize};
-    // The last glow of a frame that started black, for the next such frame.
-    TGlowCache Glowed;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

@@ -1,0 +1,85 @@
+// The region history: what the face recorded in each of the last
+// HistorySize frames, as drawn and with x and y exchanged, and the
+// afterglow and glow passes that work on its union. TBitmapRenderer is one
+// (it derives from it), so its faces record through it and its Paint runs
+// the passes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "DrawnArea.h"
+#include "GlowCache.h"
+#include "Region.h"
+#include "RegionUnion.h"
+#include "Types.h"
+
+namespace lumenface {
+
+constexpr std::int32_t HistorySize = 20;
+
+// One recorded frame: everything the face declared, as drawn and with x and y
+// exchanged. Empty until something is recorded.
+struct THistorySlot {
+    std::optional<TRegion> Rows;
+    std::optional<TRegion> Columns;
+};
+
+class TRegionHistory {
+public:
+    // For a frame of width x height pixels: every slot empty, HistoryPos 0.
+    TRegionHistory(std::int32_t width, std::int32_t height);
+
+    // The three recording operations do nothing while Recording is false.
+    // AdvanceHistory starts the record of a new frame in the next slot.
+    void AdvanceHistory();
+    void RecordRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // Leaves the caller's points with x and y exchanged when it records.
+    void RecordPolygon(TPoint* points, std::int32_t count);
+
+    // Dims the pixels under the union of every slot to afterglow / 150 of
+    // their value, afterglow held to 0..100.
+    void AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow);
+    // Blurs the pixels under the union of every slot, rows and columns, by
+    // the radius. blackBeyond, when given, holds every pixel of the surface
+    // that is not black (a frame that started black): then only the recorded
+    // area within the radius of it is blurred, through the glow cache.
+    void GlowPass(const TPixelSurface& surface, std::int32_t radius,
+                  const TDrawnArea* blackBeyond = nullptr);
+
+    TRegion FullRowsRegion;     // (0, 0, width, height)
+    TRegion FullColumnsRegion;  // (0, 0, height, width)
+    std::array<THistorySlot, HistorySize> History{};
+    std::int32_t HistoryPos = 0;  // the current slot
+    bool Recording = false;
+
+private:
+    // The recorded area within reach of the drawn pixels, in one form:
+    // every slot's region of that form united and intersected with the
+    // boxes (in that form's coordinates).
+    // Boxes[i] is in the form's coordinates, RowsBoxes[i] the same box in
+    // frame coordinates.
+    template <typename TField>
+    TRegion RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
+                           TRegionUnion& unions, TField field);
+    // Whether one shape recorded into the current slot since it was
+    // started holds every pixel of the box (frame coordinates): then the
+    // slot, and so the union of all, does, and neither need be read.
+    bool InsideRecordedShape(const TRect& box) const;
+
+    TRect Frame;  // (0, 0, width, height)
+    // The current slot's shapes as recorded (rows form): rectangles, and
+    // polygons of four points that are convex.
+    std::vector<TRect> RecordedRects;
+    std::vector<std::array<TPoint, 4>> RecordedQuads;
+    std::int32_t RecordedSlot = -1;  // the slot they belong to
+    // The unions of the history's two forms, kept between the passes.
+    TRegionUnion RowsUnion{HistorySize};
+    TRegionUnion ColumnsUnion{HistorySize};
+    // The last glow of a frame that started black, for the next such frame.
+    TGlowCache Glowed;
+};
+
+}  // namespace lumenface
