@@ -13,11 +13,14 @@
 //                            digital", date on, seconds off, glow 70,
 //                            afterglow 35, colour 255,128,0 through the
 //                            colour chooser, then OK
+//   version FILE             FILE's version resource: the fixed file and
+//                            product versions and the ProductVersion string
 #include <windows.h>
 #include <commctrl.h>
 #include <colordlg.h>
 
 #include <cstdarg>
+#include <cwchar>
 #include <cstdio>
 #include <string>
 
@@ -307,6 +310,43 @@ int Owner(const std::wstring& scr) {
     return 0;
 }
 
+// The version resource of a program, as Explorer's Details tab reads it.
+int Version(const wchar_t* path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    if (size == 0) {
+        Print("error=no version resource (%lu)\n", GetLastError());
+        return 1;
+    }
+    std::string data(size, '\0');
+    if (!GetFileVersionInfoW(path, 0, size, data.data())) {
+        Print("error=GetFileVersionInfo failed (%lu)\n", GetLastError());
+        return 1;
+    }
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        Print("file=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+              HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+        Print("product=%lu.%lu.%lu.%lu\n", HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS));
+    }
+    struct TTranslation {
+        WORD Language;
+        WORD CodePage;
+    };
+    if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) && length >= sizeof(TTranslation)) {
+        const auto* translation = static_cast<const TTranslation*>(value);
+        wchar_t query[64];
+        swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation->Language,
+                 translation->CodePage);
+        if (VerQueryValueW(data.data(), query, &value, &length) && length > 0)
+            Print("ProductVersion=%ls\n", static_cast<const wchar_t*>(value));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -314,6 +354,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"find-saver") return FindSaver();
     if (command == L"preview" && argc > 3) return Preview(argv[2], argv[3]);
     if (command == L"owner" && argc > 2) return Owner(argv[2]);
-    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR\n");
+    if (command == L"version" && argc > 2) return Version(argv[2]);
+    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR | version FILE\n");
     return 2;
 }
