@@ -246,16 +246,16 @@ Function un.Fail
   Abort
 FunctionEnd
 
-; The current saver, when it names our file (in its long or short form), is
-; reset to none; another saver is left alone.
+; The current saver, when it names our file (in its long form, or in its
+; short form $5, taken while the file was there), is reset to none; another
+; saver is left alone. The comparison ignores case, as Windows paths do.
 Function un.ResetCurrentSaver
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} $0 == ""
     Return
   ${EndIf}
-  GetFullPathName /SHORT $1 "${SAVER_PATH}"
   ${If} $0 == "${SAVER_PATH}"
-  ${OrIf} $0 == $1
+  ${OrIf} $0 == $5
     DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
     DetailPrint "Lumenface is no longer the current screen saver."
   ${EndIf}
@@ -263,6 +263,7 @@ FunctionEnd
 
 Section "un.${PRODUCT} screen saver" UnSecSaver
   SectionIn RO
+  GetFullPathName /SHORT $5 "${SAVER_PATH}"
   ${If} ${FileExists} "${SAVER_PATH}"
     ${Do}
       Call un.MoveSaverAside
