@@ -6,7 +6,9 @@
 //     -> message loop ------------------------------+
 //          SaverWindowProc (every error caught)     |
 //            WM_TIMER  -> invalidate ClockRect      |
-//                         (preview: parent gone -> DestroyWindow)
+//                         (preview: parent gone -> DestroyWindow;
+//                          a thread timer checks the same when the
+//                          window went with a killed parent)
 //            WM_DISPLAYCHANGE -> geometry, window,  |
 //                         new renderer              |
 //            WM_PAINT  -> PaintClock -> Paint       |
@@ -119,10 +121,28 @@ void LoadInvisibleCursor() {
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_INVISIBLE), IMAGE_CURSOR, 0, 0, 0));
 }
 
+// Ends a preview whose parent is gone: as the parent's destruction does,
+// through WM_DESTROY, or at once when the window went with the parent.
+void EndPreview() {
+    if (IsWindow(SaverWindow)) DestroyWindow(SaverWindow);
+    else PostQuitMessage(0);
+}
+
 void RunMessageLoop() {
+    // Killing the parent's process destroys the parent and, with it, the
+    // preview window and its frame timer, and no message says so: a thread
+    // timer of the preview's own checks on each tick that both are there.
+    const UINT_PTR watch = SaverMode == smPreview ? SetTimer(nullptr, 0, FramePeriodMs, nullptr) : 0;
     MSG message;
-    // No TranslateMessage: the saver wants no character messages.
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (watch != 0 && message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == watch) {
+            if (!IsWindow(ParentWindow) || !IsWindow(SaverWindow)) EndPreview();
+            continue;
+        }
+        // No TranslateMessage: the saver wants no character messages.
+        DispatchMessageW(&message);
+    }
+    if (watch != 0) KillTimer(nullptr, watch);
 }
 
 // The end-of-run steps, on every way out of the run.
@@ -176,7 +196,7 @@ void InvalidateClock() {
 // each frame checks that the parent is still there.
 void OnFrameTick() {
     if (SaverMode == smPreview && !IsWindow(ParentWindow)) {
-        DestroyWindow(SaverWindow);
+        EndPreview();
         return;
     }
     InvalidateClock();

@@ -136,6 +136,27 @@ TEST(PreviewTest, EndsWhenTheParentIsDestroyed) {
     EXPECT_EQ(Field(report, "exit"), "0") << report;
 }
 
+// Killing the parent's process destroys the parent without a WM_DESTROY
+// for the preview, a child window of another process.
+TEST(PreviewTest, EndsWhenTheParentsProcessIsKilled) {
+    ASSERT_TRUE(RequireEnvironment());
+    const TCommandResult r =
+        RunCommand(WineCommand({HelperPath(), "preview-killed-parent", WindowsPath(SaverPath())}), 90s);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    ASSERT_EQ(Field(r.Output, "child"), "found") << r.Output;
+    EXPECT_EQ(Field(r.Output, "parent.killed"), "1") << r.Output;
+    EXPECT_EQ(Field(r.Output, "exit"), "0") << r.Output;
+}
+
+TEST(PreviewTest, AParentWithAnEmptyClientAreaEndsAtOnceWithZero) {
+    ASSERT_TRUE(RequireEnvironment());
+    const TCommandResult r =
+        RunCommand(WineCommand({HelperPath(), "preview-empty-parent", WindowsPath(SaverPath())}), 60s);
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    EXPECT_EQ(Field(r.Output, "parent.client"), "0,0,0,0") << r.Output;
+    EXPECT_EQ(Field(r.Output, "exit"), "0") << r.Output;
+}
+
 TEST(PreviewTest, AHandleNamingNoWindowEndsAtOnce) {
     ASSERT_TRUE(RequireEnvironment());
     for (const char* handle : {"12345", "0x7FFFFFF0", "-2"}) {

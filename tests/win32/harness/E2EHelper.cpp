@@ -15,6 +15,14 @@
 //                            colour chooser, then OK
 //   version FILE             FILE's version resource: the fixed file and
 //                            product versions and the ProductVersion string
+//   preview-empty-parent SCR starts "SCR /p HWND" in a parent whose client
+//                            area is 0 x 0 (it ends at once)
+//   preview-killed-parent SCR
+//                            a second helper process makes the parent and
+//                            starts the preview; that process is killed
+//                            (the preview ends by itself)
+//   display-mode W H         sets the primary display to W x H (a mode the
+//                            X screen offers) and prints the result
 #include <windows.h>
 #include <commctrl.h>
 #include <colordlg.h>
@@ -349,12 +357,110 @@ int Version(const wchar_t* path) {
 
 }  // namespace
 
+// A parent for the preview with nothing inside: its client area is 0 x 0.
+int PreviewInEmptyParent(const std::wstring& scr) {
+    const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 40, 40, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    RECT client{};
+    GetClientRect(parent, &client);
+    PrintRect("parent.client", client);
+    PROCESS_INFORMATION info{};
+    if (!StartSaver(scr, L" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent)), info)) return 2;
+    ReportExit(info.hProcess, 20000);
+    CloseHandle(info.hProcess);
+    DestroyWindow(parent);
+    return 0;
+}
+
+// The parent's side of preview-killed-parent: makes the parent, starts the
+// preview in it and pumps messages until it is killed.
+int HostPreviewParent(const std::wstring& scr) {
+    const HWND parent = MakeParent();
+    PROCESS_INFORMATION info{};
+    if (parent == nullptr || !StartSaver(scr, L" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent)), info))
+        return 2;
+    PumpUntilExit(info.hProcess, 120000);
+    CloseHandle(info.hProcess);
+    return 0;
+}
+
+struct TParentSearch {
+    DWORD ProcessId;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchParent(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TParentSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t name[64];
+    if (process != search.ProcessId || GetClassNameW(window, name, 64) == 0 ||
+        std::wstring(name) != L"LumenfacePreviewParent")
+        return TRUE;
+    search.Found = window;
+    return FALSE;
+}
+
+// Starts a second helper process that makes the parent and the preview in
+// it, kills that process once the preview is drawing (no WM_DESTROY reaches
+// a child window of another process then), and reports how the preview ends.
+int PreviewWithKilledParent(const std::wstring& self, const std::wstring& scr) {
+    PROCESS_INFORMATION host{};
+    if (!StartSaver(self, L" preview-parent-host \"" + scr + L"\"", host)) return 2;
+    HWND child = nullptr;
+    for (int i = 0; i < 400 && child == nullptr; ++i) {
+        if (PumpUntilExit(host.hProcess, 50)) break;
+        TParentSearch search{host.dwProcessId, nullptr};
+        EnumWindows(MatchParent, reinterpret_cast<LPARAM>(&search));
+        if (search.Found) child = FindWindowExW(search.Found, nullptr, SaverClass, nullptr);
+    }
+    DWORD saverId = 0;
+    if (child != nullptr) GetWindowThreadProcessId(child, &saverId);
+    const HANDLE saver = saverId ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                               saverId)
+                                 : nullptr;
+    if (saver == nullptr) {
+        Print("child=none\n");
+        TerminateProcess(host.hProcess, 97);
+        CloseHandle(host.hProcess);
+        return 0;
+    }
+    Print("child=found\n");
+    PumpUntilExit(saver, 600);  // a few frames
+    TerminateProcess(host.hProcess, 1);
+    WaitForSingleObject(host.hProcess, 10000);
+    CloseHandle(host.hProcess);
+    Print("parent.killed=1\n");
+    ReportExit(saver, 20000);
+    CloseHandle(saver);
+    return 0;
+}
+
+// Changes the primary display's mode, as the display settings do: Windows
+// then sends WM_DISPLAYCHANGE to every top-level window.
+int DisplayMode(int width, int height) {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result = ChangeDisplaySettingsExW(nullptr, &mode, nullptr, CDS_FULLSCREEN, nullptr);
+    Print("change=%ld\n", static_cast<long>(result));
+    Print("screen=%d,%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return result == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"find-saver") return FindSaver();
     if (command == L"preview" && argc > 3) return Preview(argv[2], argv[3]);
     if (command == L"owner" && argc > 2) return Owner(argv[2]);
     if (command == L"version" && argc > 2) return Version(argv[2]);
-    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR | version FILE\n");
+    if (command == L"preview-empty-parent" && argc > 2) return PreviewInEmptyParent(argv[2]);
+    if (command == L"preview-killed-parent" && argc > 2) return PreviewWithKilledParent(argv[0], argv[2]);
+    if (command == L"preview-parent-host" && argc > 2) return HostPreviewParent(argv[2]);
+    if (command == L"display-mode" && argc > 3) return DisplayMode(_wtoi(argv[2]), _wtoi(argv[3]));
+    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR | version FILE | "
+          "preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H\n");
     return 2;
 }
