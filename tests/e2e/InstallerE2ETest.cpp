@@ -76,6 +76,26 @@ bool RegDeleteValue(const std::string& key, const std::string& value) {
     return RunCommand(WineCommand({"reg", "delete", key, "/v", value, "/f"}), 30s).ExitCode == 0;
 }
 
+// The ~nsuN.tmp folders in which a plainly started uninstaller runs its copy
+// of itself, in the users' temporary folders.
+std::vector<fs::path> UninstallerTempFolders() {
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const fs::directory_entry& user : fs::directory_iterator(DriveC("users"), error))
+        for (const fs::directory_entry& entry : fs::directory_iterator(user.path() / "Temp", error))
+            if (entry.path().filename().string().rfind("~nsu", 0) == 0) folders.push_back(entry.path());
+    return folders;
+}
+
+// What a reboot would clear once the copy has ended: its ~nsuN.tmp folder,
+// and the deletions it left waiting for the reboot.
+void ClearUninstallerCopies() {
+    WaitWineIdle();  // every Wine process of the prefix, the copy too, has ended
+    for (const fs::path& folder : UninstallerTempFolders()) fs::remove_all(folder);
+    if (RegQuery(PendingKey, "PendingFileRenameOperations").value_or("").find("~nsu") != std::string::npos)
+        RegDeleteValue(PendingKey, "PendingFileRenameOperations");
+}
+
 // Makes a file in the prefix one that nobody can change or remove, root
 // included, until destroyed: how a read-only target looks to the programs.
 class TImmutableFile {
@@ -334,7 +354,7 @@ TEST_F(InstallerTest, TheRegisteredQuietUninstallRemovesEverythingButTheSettings
     ASSERT_EQ(RunCommand(WineCommand({program, "/S"}), 60s).ExitCode, 0);
     // That one returns at once and leaves the work to its copy.
     EXPECT_TRUE(WaitUntil([&] { return !Exists(Uninstaller()) && !RegValues(UninstallKey); }, 60s, 200ms));
-    WaitWineIdle();
+    ClearUninstallerCopies();
 
     ExpectNothingInstalled();
     EXPECT_EQ(RegQuery(DesktopKey, "SCRNSAVE.EXE"), std::nullopt);
