@@ -14,10 +14,13 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
                std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
                std::int32_t ColRadius);
 
-// Box filter of one span of Length adjacent pixels; LineBuffer holds Length pixels.
+// Box filter of one span of Length adjacent pixels, as BlurSpans filters a
+// surface of that one row (through the same kernels). LineBuffer must not
+// be null; the blur keeps its own buffers and does not write it.
 void BoxBlurRow(std::uint32_t* First, std::uint32_t* LineBuffer, std::int32_t Length,
                 std::int32_t Radius);
-// Box filter of one vertical span whose pixels lie Stride pixels apart.
+// Box filter of one vertical span whose pixels lie Stride pixels apart, as
+// BlurSpans filters a surface of that one column; LineBuffer as above.
 void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* LineBuffer,
                    std::int32_t Length, std::int32_t Radius);
 

@@ -1,0 +1,34 @@
+// The pixel format the effects work on: 0x00RRGGBB in 32 bits, the top byte
+// carrying no colour and written 0 by every effect; the integer names the
+// effects' pieces share.
+#pragma once
+
+#include <cstdint>
+
+#include "Sse2.h"
+
+namespace lumenface::fx {
+namespace {  // FX.cpp's own pieces, included by it alone
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+
+constexpr u32 ColourMask = 0x00FFFFFFu;  // top byte carries no colour
+constexpr i64 MaxChannel = 255;
+
+// Pixels in one 128-bit vector, and the widest group of adjacent columns
+// the vertical pass filters together (four vectors).
+constexpr int VectorPixels = 4;
+constexpr int MaxGroups = 4;
+constexpr int MaxLanes = VectorPixels * MaxGroups;
+
+#if LUMENFACE_SSE2
+// A pixel's four channels in the low four 16-bit lanes.
+inline __m128i Widen(u32 p) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128());
+}
+#endif
+
+}  // namespace
+}  // namespace lumenface::fx
