@@ -1,3 +1,11 @@
+// The glow cache: the last frame's blur kept in tiles, so a frame that
+// differs from it in a few places is blurred only near those places.
+//
+// The rule it must match: BlurSpans(surface, rows, radius, columns, radius)
+// over the whole frame, every call. tests/core/raster/GlowCacheTest.cpp
+// holds it to that frame by frame (EveryFrameMatchesTheWholeBlur and the
+// cases of black tiles, changed sets and wider buffers), blurring a copy of
+// each frame whole through BlurSpans and comparing every pixel.
 #include "GlowCache.h"
 
 #include <algorithm>
@@ -337,39 +345,27 @@ void TGlowCache::MarkRecompute() {
     }
 }
 
-void TGlowCache::BuildRowPieces(std::span<const TRect> rows) {
-    RowPieces.clear();
-    for (const TRect& rect : rows) {
-        const auto [left, top, right, bottom] = Intersection(rect, {0, 0, Width, Height});
-        if (top >= bottom || left >= right) continue;
-        for (std::int32_t ty = top / T; ty <= (bottom - 1) / T; ++ty) {
-            const std::int32_t y0 = std::max(top, ty * T), y1 = std::min(bottom, (ty + 1) * T);
+void TGlowCache::BuildPieces(std::span<const TRect> rects, bool exchanged, std::uint8_t wanted,
+                             std::vector<TRect>& pieces) {
+    pieces.clear();
+    // In the rectangles' own terms: spans run along x, lines along y; the
+    // columns' rectangles have frame x and y exchanged.
+    const std::int32_t along = exchanged ? Height : Width, across = exchanged ? Width : Height;
+    for (const TRect& rect : rects) {
+        const auto [first, top, end, bottom] = Intersection(rect, {0, 0, along, across});
+        if (first >= end || top >= bottom) continue;
+        const std::size_t begin = pieces.size();
+        for (std::int32_t band = top / T; band <= (bottom - 1) / T; ++band) {
+            const std::int32_t l0 = std::max(top, band * T), l1 = std::min(bottom, (band + 1) * T);
             AddPieces(
-                left, right, Radius,
-                [&](std::int32_t tx) { return (State[ty * TilesX + tx] & NearRecompute) != 0; },
-                [&](std::int32_t a, std::int32_t b) {
-                    RowPieces.push_back({a, y0, b, y1});
-                });
+                first, end, Radius,
+                [&](std::int32_t t) {
+                    const std::int32_t tile = exchanged ? t * TilesX + band : band * TilesX + t;
+                    return (State[tile] & wanted) != 0;
+                },
+                [&](std::int32_t a, std::int32_t b) { pieces.push_back({a, l0, b, l1}); });
         }
-    }
-}
-
-void TGlowCache::BuildColumnPieces(std::span<const TRect> columns) {
-    ColumnPieces.clear();
-    for (const TRect& rect : columns) {  // x and y exchanged
-        const auto [y0, x0, y1, x1] = Intersection(rect, {0, 0, Height, Width});
-        if (x0 >= x1 || y0 >= y1) continue;
-        const std::size_t begin = ColumnPieces.size();
-        for (std::int32_t tx = x0 / T; tx <= (x1 - 1) / T; ++tx) {
-            const std::int32_t xa = std::max(x0, tx * T), xb = std::min(x1, (tx + 1) * T);
-            AddPieces(
-                y0, y1, Radius,
-                [&](std::int32_t ty) { return (State[ty * TilesX + tx] & Recompute) != 0; },
-                [&](std::int32_t a, std::int32_t b) {
-                    ColumnPieces.push_back({a, xa, b, xb});
-                });
-        }
-        JoinAcross(ColumnPieces, begin);
+        if (exchanged) JoinAcross(pieces, begin);
     }
 }
 
@@ -386,8 +382,10 @@ void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
 
     const bool whole = Recomputed.size() == Reach.size();
     if (!whole && !Recomputed.empty()) {
-        BuildRowPieces(rows);
-        BuildColumnPieces(columns);
+        // A row piece must hold the rows the column pass of a recomputed
+        // tile reads; a column piece, the recomputed tiles.
+        BuildPieces(rows, false, NearRecompute, RowPieces);
+        BuildPieces(columns, true, Recompute, ColumnPieces);
         for (const TRect& piece : RowPieces) MarkWritten(piece);
         for (const TRect& piece : ColumnPieces)
             MarkWritten({piece.Top, piece.Left, piece.Bottom, piece.Right});

@@ -59,8 +59,11 @@ private:
     void MarkColumns(const TRect& rect);  // x and y exchanged
     void FindDirty(const TPixelSurface& surface);
     void MarkRecompute();
-    void BuildRowPieces(std::span<const TRect> rows);
-    void BuildColumnPieces(std::span<const TRect> columns);
+    // The pieces of the rows rectangles, or of the columns rectangles
+    // (exchanged), that cover each tile with a State bit of `wanted`, cut
+    // by tile bands (see AddPieces); column pieces joined across.
+    void BuildPieces(std::span<const TRect> rects, bool exchanged, std::uint8_t wanted,
+                     std::vector<TRect>& pieces);
     void MarkWritten(const TRect& box);
     std::uint32_t* SlotOf(std::vector<std::uint32_t>& pool, std::int32_t tile);
     // When the tile's pixels are the kept input, puts the kept output in
