@@ -139,21 +139,11 @@ TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
             region.Union(shape.Region);
             model |= shape.Model;
         }
-        TRect box{Hi, Hi, Lo, Lo};
-        for (std::int32_t y = Lo; y < Hi; ++y)
-            for (std::int32_t x = Lo; x < Hi; ++x)
-                if (model.At(x, y)) box = {std::min(box.Left, x), std::min(box.Top, y),
-                                           std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
-        if (box.Left >= box.Right) box = {0, 0, 0, 0};
-        ASSERT_EQ(region.Bounds(), box) << "seed " << seed;
+        ASSERT_EQ(region.Bounds(), model::ModelBounds(model)) << "seed " << seed;
         for (int probe = 0; probe < 40; ++probe) {
             const TRect q = shapes.Rect();
-            bool all = true;
-            for (std::int32_t y = q.Top; y < q.Bottom && all; ++y)
-                for (std::int32_t x = q.Left; x < q.Right && all; ++x)
-                    all = x >= Lo && x < Hi && y >= Lo && y < Hi && model.At(x, y);
-            ASSERT_EQ(region.Covers(q), all) << "seed " << seed << " box " << q.Left << "," << q.Top
-                                             << "," << q.Right << "," << q.Bottom;
+            ASSERT_EQ(region.Covers(q), model::ModelCovers(model, q))
+                << "seed " << seed << " box " << model::ShowRect(q);
         }
     }
 }
