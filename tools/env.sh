@@ -39,19 +39,23 @@ XVFB_PID=
 # default 90, so parallel runs can keep apart) and exports DISPLAY.
 start_xvfb() {
   local size=${1:-1920x1080x24} n
+  : >"$BUILD/xvfb.log"
   for n in $(seq "${LUMENFACE_DISPLAY_FROM:-90}" 190); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >"$BUILD/xvfb.log" 2>&1 &
+    echo "== display :$n" >>"$BUILD/xvfb.log"
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >>"$BUILD/xvfb.log" 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
-    for _ in $(seq 50); do
+    # A busy machine can take seconds to bring a server up: wait while it lives.
+    for _ in $(seq 300); do
       xdpyinfo >/dev/null 2>&1 && return 0
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
     kill "$XVFB_PID" 2>/dev/null; XVFB_PID=
   done
-  echo "could not start Xvfb" >&2
+  echo "could not start Xvfb:" >&2
+  tail -n 20 "$BUILD/xvfb.log" >&2
   return 1
 }
 
