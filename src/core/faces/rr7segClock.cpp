@@ -89,10 +89,6 @@ std::array<TRect, 2> ColonDots(std::int32_t x, std::int32_t y, std::int32_t size
     return dots;
 }
 
-bool ColonLit(const TSystemTime& t, bool displaySeconds) {
-    return displaySeconds || t.Milliseconds >= 500;
-}
-
 void T7segClockRenderer::DrawDigit(const TPixelSurface& surface, std::int32_t x, std::int32_t y,
                                    std::int32_t sizeX, std::int32_t sizeY, std::int32_t slant,
                                    std::uint8_t pattern, COLORREF color) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ColonBlink.h"
 #include "Renderer.h"
 
 namespace lumenface {
@@ -49,10 +50,6 @@ std::vector<TPoint> SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t 
 // The colon's two dots, lower then upper, as ellipse bounding rectangles.
 std::array<TRect, 2> ColonDots(std::int32_t x, std::int32_t y, std::int32_t size,
                                std::int32_t slant);
-
-// Whether the colon shows in a frame: steady with seconds, else lit in the
-// second half of every second.
-bool ColonLit(const TSystemTime& t, bool displaySeconds);
 
 class T7segClockRenderer : public TClockBitmapRenderer {
 public:

@@ -2,8 +2,8 @@
 
 namespace lumenface {
 
-std::string BlinkTimeText(std::string text, DATE frameTime, bool displaySeconds) {
-    if (!displaySeconds && Frac(frameTime * 86400) < 0.5) {
+std::string BlinkTimeText(std::string text, const TSystemTime& t, bool displaySeconds) {
+    if (!ColonLit(t, displaySeconds)) {
         // Only a ':' blinks, whatever the locale's separator is.
         const std::string::size_type colon = text.find(':');
         if (colon != std::string::npos) text[colon] = ' ';
@@ -40,10 +40,11 @@ void TTextClockRenderer::DrawFace() {
         dc.SetBkMode(TBkMode::Transparent);
         dc.SetTextColor(TextColor);
 
+        // The frame's stamp broken down to whole milliseconds: the text and
+        // the blink both come from it.
         const TSystemTime t = DateToSystemTime(FrameTime);
         const std::string text = BlinkTimeText(
-            DisplaySeconds ? Locale().LongTime(t) : Locale().ShortTime(t), FrameTime,
-            DisplaySeconds);
+            DisplaySeconds ? Locale().LongTime(t) : Locale().ShortTime(t), t, DisplaySeconds);
 
         const TSize extent = dc.TextExtent(text);
         dc.TextOut((Width - extent.Cx) / 2, (Height - extent.Cy) / 2, text);

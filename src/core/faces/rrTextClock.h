@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ColonBlink.h"
 #include "Renderer.h"
 
 namespace lumenface {
 
-// The time text of a frame: the locale's short or long time (already
-// formatted), with the first ':' blanked in the first half of every second
-// when the seconds are hidden.
-std::string BlinkTimeText(std::string text, DATE frameTime, bool displaySeconds);
+// The time text of a frame of local time t: the locale's short or long time
+// (already formatted), with the first ':' blanked while the colon is dark
+// (ColonLit).
+std::string BlinkTimeText(std::string text, const TSystemTime& t, bool displaySeconds);
 
 // What the face records: the centred text box of a (width x height) frame,
 // widened by r on every side.

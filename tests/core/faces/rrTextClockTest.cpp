@@ -20,27 +20,29 @@ TEST(TextFaceFont, BoldCourierNewOfASixthOfTheHeight) {
     EXPECT_EQ(TTextClockRenderer::FaceFontDesc(5).Height, 0);  // the default size
 }
 
-TEST(TextFaceBlink, FirstColonBlankInTheFirstHalfOfEachSecond) {
+TEST(TextFaceBlink, FirstColonBlankWhileTheColonIsDark) {
     struct Case {
         const char* Text;
-        DATE T;
+        std::uint16_t Hour, Ms;
         bool Seconds;
         const char* Shown;
     };
     const Case cases[] = {
-        {"10:41", At(10, 41, 7, 300), false, "10 41"},
-        {"10:41", At(10, 41, 7, 600), false, "10:41"},
-        {"10:41", At(10, 41, 7, 0), false, "10 41"},
-        {"10:41", At(10, 41, 7, 499), false, "10 41"},
-        {"10:41", At(10, 41, 7, 500), false, "10:41"},
-        {"10:41:07", At(10, 41, 7, 300), true, "10:41:07"},  // never with seconds
-        {"10.41", At(10, 41, 7, 300), false, "10.41"},       // another separator never blinks
-        {"AM 10:41", At(10, 41, 7, 300), false, "AM 10 41"}, // AM/PM in front
-        {"10:41 PM", At(22, 41, 7, 300), false, "10 41 PM"},
-        {"", At(10, 41, 7, 300), false, ""},
+        {"10:41", 10, 300, false, "10 41"},
+        {"10:41", 10, 600, false, "10:41"},
+        {"10:41", 10, 0, false, "10 41"},
+        {"10:41", 10, 499, false, "10 41"},
+        {"10:41", 10, 500, false, "10:41"},
+        {"10:41:07", 10, 300, true, "10:41:07"},  // never with seconds
+        {"10.41", 10, 300, false, "10.41"},       // another separator never blinks
+        {"AM 10:41", 10, 300, false, "AM 10 41"}, // AM/PM in front
+        {"10:41 PM", 22, 300, false, "10 41 PM"},
+        {"", 10, 300, false, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(BlinkTimeText(c.Text, c.T, c.Seconds), c.Shown) << c.Text;
+    for (const Case& c : cases) {
+        const TSystemTime t{2026, 3, 6, 14, c.Hour, 41, 7, c.Ms};
+        EXPECT_EQ(BlinkTimeText(c.Text, t, c.Seconds), c.Shown) << c.Text << " ." << c.Ms;
+    }
 }
 
 TEST(TextFaceBox, CentredAndWidenedByTheGlowRadius) {
@@ -149,6 +151,33 @@ TEST_F(TextFace, BlinksTheFirstColonWithoutSeconds) {
         EXPECT_EQ(Locale.Times.back().Minute, 41);
         EXPECT_EQ(Locale.Times.back().Milliseconds, c.Ms);
     }
+}
+
+// The frame time is a DATE; at exactly .500 of a second Frac(FrameTime *
+// 86400) falls just below 0.5 on 10,368 of the day's seconds, where a blink
+// read from that float blanked the colon that the seven-segment face shows.
+// On each of them the colon shows at .500 and is blank at .499.
+TEST_F(TextFace, ShowsTheColonFromHalfASecondOnEverySecondOfTheDay) {
+    auto face = Make(64, 48);
+    int belowHalf = 0;
+    for (int second = 0; second < 86400; ++second) {
+        Clock.Time.Hour = static_cast<std::uint16_t>(second / 3600);
+        Clock.Time.Minute = static_cast<std::uint16_t>(second / 60 % 60);
+        Clock.Time.Second = static_cast<std::uint16_t>(second % 60);
+        Clock.Time.Milliseconds = 500;
+        if (Frac(SystemTimeToDate(Clock.Time) * 86400) >= 0.5) continue;
+        ++belowHalf;
+        for (const std::uint16_t ms : {499, 500}) {
+            Clock.Time.Milliseconds = ms;
+            Canvas().Log.clear();
+            face->Paint(nullptr);
+            const std::vector<std::string> texts = TextOuts();
+            ASSERT_FALSE(texts.empty());
+            const bool shown = texts[0].find(':') != std::string::npos;
+            ASSERT_EQ(shown, ms == 500) << "second " << second << " of the day at ." << ms;
+        }
+    }
+    EXPECT_EQ(belowHalf, 10368);
 }
 
 TEST_F(TextFace, DrawsTransparentInItsColourAndRestoresTheContext) {
