@@ -143,10 +143,10 @@ bool IsSpaceSeparator(FcChar32 c) {
 
 // The text with the space separators the font has no glyph for (a monospaced
 // font may lack the narrow no-break space that locales put before AM/PM)
-// written as plain spaces rather than missing-glyph boxes.
-std::string Displayable(const FcCharSet* coverage, std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// written as plain spaces rather than missing-glyph boxes. Into out, whose
+// storage is reused.
+std::string_view Displayable(const FcCharSet* coverage, std::string_view text, std::string& out) {
+    out.clear();
     std::size_t i = 0;
     while (i < text.size()) {
         FcChar32 c = 0;
@@ -203,6 +203,9 @@ TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height) : Width(widt
     if (width < 0 || height < 0) throw EOSError(0, "");
     if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width) != std::int64_t{width} * 4) throw EOSError(0, "");
     Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    // An ellipse's row spans take at most the frame's rows and one on each side.
+    SpanFirsts.reserve(static_cast<std::size_t>(height) + 2);
+    SpanLasts.reserve(static_cast<std::size_t>(height) + 2);
     CairoSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.data()),
                                                        CAIRO_FORMAT_RGB24, width, height, width * 4);
     if (cairo_surface_status(CairoSurface) != CAIRO_STATUS_SUCCESS) {
@@ -254,7 +257,15 @@ void TCairoCanvas::RestoreState() {
 
 TCanvasObject TCairoCanvas::Add(TObject object) {
     const TCanvasObject handle = NextHandle++;
-    Objects.emplace(handle, std::move(object));
+    if (SpareNodes.empty()) {
+        Objects.emplace(handle, std::move(object));
+    } else {
+        auto node = std::move(SpareNodes.back());
+        SpareNodes.pop_back();
+        node.key() = handle;
+        node.mapped() = std::move(object);
+        Objects.insert(std::move(node));
+    }
     ++ObjectsCreated;
     return handle;
 }
@@ -339,7 +350,10 @@ void TCairoCanvas::DeleteObject(TCanvasObject handle) {
     const auto it = Objects.find(handle);
     if (it == Objects.end() || it->second.Stock) return;
     if (handle == Current.Font || handle == Current.Brush || handle == Current.Pen) return;
-    Objects.erase(it);
+    auto node = Objects.extract(it);
+    node.mapped() = TObject{};  // a font goes now
+    // Grows only past the most objects ever deleted and not yet replaced.
+    SpareNodes.push_back(std::move(node));
     ++ObjectsDeleted;
 }
 
@@ -395,14 +409,15 @@ void TCairoCanvas::ClearTopByte(std::int32_t left, std::int32_t top, std::int32_
 
 TSize TCairoCanvas::TextExtent(std::string_view text) {
     const TFont& font = SelectedFontData();
-    const TGlyphRun run(font.Scaled, 0, 0, Displayable(font.Coverage, text));
+    const TGlyphRun run(font.Scaled, 0, 0, Displayable(font.Coverage, text, DisplayText));
     return {Advance(font.Scaled, run), font.Metrics.Ascent + font.Metrics.Descent};
 }
 
 void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const TFont& font = SelectedFontData();
     const std::int64_t baseline = std::int64_t{y} + font.Metrics.Ascent;
-    const TGlyphRun run(font.Scaled, x, static_cast<double>(baseline), Displayable(font.Coverage, text));
+    const TGlyphRun run(font.Scaled, x, static_cast<double>(baseline),
+                        Displayable(font.Coverage, text, DisplayText));
     cairo_surface_mark_dirty(CairoSurface);
     if (Current.BkMode == TBkMode::Opaque) {
         const std::int64_t right = std::int64_t{x} + Advance(font.Scaled, run);
@@ -473,8 +488,11 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
     if (yFirst > yLast) return;
     // Spans of the rows yFirst - 1 to yLast + 1: each row's outline depends
     // on the rows above and below.
-    std::vector<std::int64_t> firsts(static_cast<std::size_t>(yLast - yFirst + 3));
-    std::vector<std::int64_t> lasts(firsts.size());
+    // Kept from call to call, with room for the frame's height from the start.
+    std::vector<std::int64_t>& firsts = SpanFirsts;
+    std::vector<std::int64_t>& lasts = SpanLasts;
+    firsts.resize(static_cast<std::size_t>(yLast - yFirst + 3));
+    lasts.resize(firsts.size());
     for (std::size_t k = 0; k < firsts.size(); ++k)
         span(yFirst - 1 + static_cast<std::int64_t>(k), firsts[k], lasts[k]);
 

@@ -113,6 +113,13 @@ private:
     cairo_surface_t* CairoSurface = nullptr;
     cairo_t* Cairo = nullptr;
     std::map<TCanvasObject, TObject> Objects;
+    // Nodes of deleted objects, reused by the next ones: a frame creates and
+    // deletes a brush and a pen per colour, and allocates nothing for them.
+    std::vector<std::map<TCanvasObject, TObject>::node_type> SpareNodes;
+    // Reused from call to call: the ellipse's row spans and the text as drawn.
+    std::vector<std::int64_t> SpanFirsts;
+    std::vector<std::int64_t> SpanLasts;
+    std::string DisplayText;
     TCanvasObject NextHandle = 1;
     TCanvasObject StockFont = 0;
     TCanvasObject StockBrush = 0;

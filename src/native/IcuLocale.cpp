@@ -41,27 +41,34 @@ struct TIcuLocale::TFormats {
     }
 
     std::string Format(icu::DateFormat* format, const TSystemTime& t, bool wantDate, bool wantSeconds) {
+        std::string text;
+        FormatInto(format, t, wantDate, wantSeconds, text);
+        return text;
+    }
+
+    // Into out, through Text: both keep their storage from call to call.
+    void FormatInto(icu::DateFormat* format, const TSystemTime& t, bool wantDate, bool wantSeconds,
+                    std::string& out) {
+        out.clear();
         UDate date = 0;
         if (format && ToUDate(t, date)) {
-            icu::UnicodeString text;
-            format->format(date, text);
-            std::string utf8;
-            text.toUTF8String(utf8);
-            if (!utf8.empty()) return utf8;
+            Text.remove();
+            format->format(date, Text);
+            Text.toUTF8String(out);
+            if (!out.empty()) return;
         }
         // ICU without data: an unambiguous numeric form.
-        if (wantDate) {
-            char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.Year % 10000, t.Month % 100, t.Day % 100);
-            return buffer;
-        }
         char buffer[16];
-        if (wantSeconds)
+        if (wantDate)
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.Year % 10000, t.Month % 100, t.Day % 100);
+        else if (wantSeconds)
             std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", t.Hour % 100, t.Minute % 100, t.Second % 100);
         else
             std::snprintf(buffer, sizeof buffer, "%02d:%02d", t.Hour % 100, t.Minute % 100);
-        return buffer;
+        out = buffer;
     }
+
+    icu::UnicodeString Text;
 };
 
 std::string TIcuLocale::ToIcuName(const std::string& posixName) {
@@ -97,6 +104,10 @@ TIcuLocale::~TIcuLocale() = default;
 
 std::string TIcuLocale::LongDate(const TSystemTime& t) {
     return Formats->Format(Formats->LongDate.get(), t, true, false);
+}
+
+void TIcuLocale::LongDateInto(const TSystemTime& t, std::string& out) {
+    Formats->FormatInto(Formats->LongDate.get(), t, true, false, out);
 }
 
 std::string TIcuLocale::ShortTime(const TSystemTime& t) {

@@ -22,6 +22,7 @@ public:
     std::string LongDate(const TSystemTime& t) override;
     std::string ShortTime(const TSystemTime& t) override;
     std::string LongTime(const TSystemTime& t) override;
+    void LongDateInto(const TSystemTime& t, std::string& out) override;
 
     // The ICU locale in use ("en_US").
     std::string Name() const;

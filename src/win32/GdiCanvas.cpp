@@ -80,7 +80,14 @@ TGdiObjectCounts TGdiCanvas::ProcessObjectCounts() { return ProcessCounts; }
 
 TCanvasObject TGdiCanvas::Track(HGDIOBJ object) {
     if (object == nullptr) return 0;
-    LiveObjects.insert(object);
+    if (SpareNodes.empty()) {
+        LiveObjects.insert(object);
+    } else {
+        auto node = std::move(SpareNodes.back());
+        SpareNodes.pop_back();
+        node.value() = object;
+        LiveObjects.insert(std::move(node));
+    }
     ++Counts.Created;
     ++ProcessCounts.Created;
     return ToObject(object);
@@ -124,7 +131,8 @@ void TGdiCanvas::DeleteObject(TCanvasObject object) {
     // GDI refuses to delete an object still selected into a DC; it then stays
     // live here too, so the counts show the leak.
     if (!::DeleteObject(*found)) return;
-    LiveObjects.erase(found);
+    // Grows only past the most objects ever deleted and not yet replaced.
+    SpareNodes.push_back(LiveObjects.extract(found));
     ++Counts.Deleted;
     ++ProcessCounts.Deleted;
 }
@@ -136,14 +144,14 @@ void TGdiCanvas::SetBkColor(COLORREF color) { ::SetBkColor(MemDC, color); }
 void TGdiCanvas::SetBkMode(TBkMode mode) { ::SetBkMode(MemDC, mode == TBkMode::Opaque ? OPAQUE : TRANSPARENT); }
 
 TSize TGdiCanvas::TextExtent(std::string_view text) {
-    const std::wstring wide = Utf8ToWide(text);
+    const std::wstring& wide = Utf8ToWide(text, WideText);
     SIZE size{};
     GetTextExtentPoint32W(MemDC, wide.c_str(), static_cast<int>(wide.size()), &size);
     return {size.cx, size.cy};
 }
 
 void TGdiCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    const std::wstring wide = Utf8ToWide(text);
+    const std::wstring& wide = Utf8ToWide(text, WideText);
     TextOutW(MemDC, x, y, wide.c_str(), static_cast<int>(wide.size()));
     // Glyphs may reach past their cell (overhangs, stacked accents); a cell
     // height on every side holds them.

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "Canvas.h"
 #include "Handles.h"
@@ -81,6 +83,10 @@ private:
     HGDIOBJ OriginalBrush = nullptr;
     HGDIOBJ OriginalPen = nullptr;
     std::unordered_set<HGDIOBJ> LiveObjects;
+    // Nodes of deleted objects, reused by the next ones: a frame creates and
+    // deletes a brush and a pen per colour, and allocates nothing for them.
+    std::vector<std::unordered_set<HGDIOBJ>::node_type> SpareNodes;
+    std::wstring WideText;  // the text being measured or drawn, its storage reused
     TGdiObjectCounts Counts;
 };
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "Text.h"
 
 namespace lumenface {
@@ -33,6 +35,19 @@ std::string FormatWith(Format format) {
     return WideToUtf8(text);
 }
 
+// The same into out without a string of its own: a buffer on the stack
+// holds any long date a locale gives.
+template <typename Format>
+void FormatInto(Format format, std::string& out) {
+    wchar_t text[256];
+    const int written = format(text, static_cast<int>(std::size(text)));
+    if (written <= 0) {
+        out = FormatWith(format);  // longer than the buffer, or failed
+        return;
+    }
+    WideToUtf8(std::wstring_view(text, static_cast<size_t>(written - 1)), out);
+}
+
 }  // namespace
 
 const wchar_t* TWin32Locale::Name() const {
@@ -44,6 +59,13 @@ std::string TWin32Locale::LongDate(const TSystemTime& t) {
     return FormatWith([&](wchar_t* buffer, int size) {
         return GetDateFormatEx(Name(), DATE_LONGDATE, &st, nullptr, buffer, size, nullptr);
     });
+}
+
+void TWin32Locale::LongDateInto(const TSystemTime& t, std::string& out) {
+    const SYSTEMTIME st = ToSystemTime(t);
+    FormatInto([&](wchar_t* buffer, int size) {
+        return GetDateFormatEx(Name(), DATE_LONGDATE, &st, nullptr, buffer, size, nullptr);
+    }, out);
 }
 
 std::string TWin32Locale::ShortTime(const TSystemTime& t) {

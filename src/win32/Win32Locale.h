@@ -19,6 +19,7 @@ public:
     std::string LongDate(const TSystemTime& t) override;
     std::string ShortTime(const TSystemTime& t) override;
     std::string LongTime(const TSystemTime& t) override;
+    void LongDateInto(const TSystemTime& t, std::string& out) override;
 
 private:
     const wchar_t* Name() const;

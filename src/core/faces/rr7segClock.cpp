@@ -59,10 +59,17 @@ TDigitLayout DigitLayout(std::int32_t width, std::int32_t height, std::int32_t d
 
 std::vector<TPoint> SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t y,
                                    std::int32_t sizeX, std::int32_t sizeY, std::int32_t slant) {
+    std::vector<TPoint> points;
+    SegmentPolygon(k, x, y, sizeX, sizeY, slant, points);
+    return points;
+}
+
+void SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t y, std::int32_t sizeX,
+                    std::int32_t sizeY, std::int32_t slant, std::vector<TPoint>& points) {
     const TSegmentOutline& outline = SegmentOutlines[static_cast<std::size_t>(k)];
     const std::int64_t s = std::int64_t{slant} - 10;  // beyond the outlines' own lean
     const std::int64_t f = SubpixelFactor;
-    std::vector<TPoint> points(static_cast<std::size_t>(outline.Count));
+    points.resize(static_cast<std::size_t>(outline.Count));
     for (std::int32_t i = 0; i < outline.Count; ++i) {
         const TPoint v = outline.Vertices[static_cast<std::size_t>(i)];
         const std::int64_t px =
@@ -70,7 +77,6 @@ std::vector<TPoint> SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t 
         const std::int64_t py = f * y - f * v.Y * sizeY / 100;
         points[static_cast<std::size_t>(i)] = {Saturate32(px), Saturate32(py)};
     }
-    return points;
 }
 
 std::array<TRect, 2> ColonDots(std::int32_t x, std::int32_t y, std::int32_t size,
@@ -94,7 +100,8 @@ void T7segClockRenderer::DrawDigit(const TPixelSurface& surface, std::int32_t x,
                                    std::uint8_t pattern, COLORREF color) {
     for (std::int32_t k = 0; k < 7; ++k) {
         if ((pattern & (1u << k)) == 0) continue;
-        const std::vector<TPoint> points = SegmentPolygon(k, x, y, sizeX, sizeY, slant);
+        std::vector<TPoint>& points = SegmentPoints;
+        SegmentPolygon(k, x, y, sizeX, sizeY, slant, points);
         FillFramePolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
                          SubpixelFactor);
     }

@@ -46,6 +46,9 @@ TDigitLayout DigitLayout(std::int32_t width, std::int32_t height, std::int32_t d
 // sixths of a pixel with the shear slant - 10 beyond the outlines' own lean.
 std::vector<TPoint> SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t y,
                                    std::int32_t sizeX, std::int32_t sizeY, std::int32_t slant);
+// The same into points, whose storage is reused.
+void SegmentPolygon(std::int32_t k, std::int32_t x, std::int32_t y, std::int32_t sizeX,
+                    std::int32_t sizeY, std::int32_t slant, std::vector<TPoint>& points);
 
 // The colon's two dots, lower then upper, as ellipse bounding rectangles.
 std::array<TRect, 2> ColonDots(std::int32_t x, std::int32_t y, std::int32_t size,
@@ -69,6 +72,9 @@ protected:
     // With the brush and pen already selected.
     void DrawColon(TCanvas& dc, std::int32_t x, std::int32_t y, std::int32_t size,
                    std::int32_t slant);
+
+private:
+    std::vector<TPoint> SegmentPoints;  // the segment being drawn, reused
 };
 
 }  // namespace lumenface

@@ -49,10 +49,17 @@ THandDirection HandDirection(double alpha) {
 
 std::vector<TPoint> HandPolygon(std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t w,
                                 double alpha, const THandStation* outline, std::int32_t n) {
+    std::vector<TPoint> points;
+    HandPolygon(x, y, l, w, alpha, outline, n, points);
+    return points;
+}
+
+void HandPolygon(std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t w, double alpha,
+                 const THandStation* outline, std::int32_t n, std::vector<TPoint>& points) {
     const THandDirection dir = HandDirection(alpha);
     const double c = dir.C;
     const double s = dir.S;
-    std::vector<TPoint> points(static_cast<std::size_t>(2 * n + 2));
+    points.resize(static_cast<std::size_t>(2 * n + 2));
     for (std::int32_t i = 0; i <= n; ++i) {
         const double a = l * outline[i].Along;
         const double across = w * outline[i].Across;
@@ -65,7 +72,6 @@ std::vector<TPoint> HandPolygon(std::int32_t x, std::int32_t y, std::int32_t l, 
             Nearest(SubpixelFactor * (x + dx + 2 * s * across)),
             Nearest(SubpixelFactor * (y - dy + 2 * c * across))};
     }
-    return points;
 }
 
 std::array<TPoint, 4> HandBox(std::int32_t x, std::int32_t y, std::int32_t m, std::int32_t lm,
@@ -100,7 +106,8 @@ void TAnalogClockRenderer::DrawDots(std::int32_t x, std::int32_t y, std::int32_t
 void TAnalogClockRenderer::DrawHand(const TPixelSurface& surface, COLORREF color, std::int32_t x,
                                     std::int32_t y, std::int32_t l, std::int32_t w, double alpha,
                                     const THandStation* outline, std::int32_t n) {
-    const std::vector<TPoint> points = HandPolygon(x, y, l, w, alpha, outline, n);
+    std::vector<TPoint>& points = HandPoints;
+    HandPolygon(x, y, l, w, alpha, outline, n, points);
     FillFramePolygon(surface, points.data(), static_cast<std::int32_t>(points.size()), color,
                      SubpixelFactor);
     const THandDirection dir = HandDirection(alpha);

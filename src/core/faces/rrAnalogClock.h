@@ -54,6 +54,9 @@ THandDirection HandDirection(double alpha);
 // then back along the other.
 std::vector<TPoint> HandPolygon(std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t w,
                                 double alpha, const THandStation* outline, std::int32_t n);
+// The same into points, whose storage is reused.
+void HandPolygon(std::int32_t x, std::int32_t y, std::int32_t l, std::int32_t w, double alpha,
+                 const THandStation* outline, std::int32_t n, std::vector<TPoint>& points);
 
 // The hand's bounding rectangle in its own frame, from m behind the centre to
 // lm (= L + m) along the axis and wm (= W + m) to each side, as four corners
@@ -85,6 +88,8 @@ protected:
 
 private:
     void DrawDial(const TPixelSurface& surface, DATE t);
+
+    std::vector<TPoint> HandPoints;  // the hand being drawn, reused from hand to hand
 };
 
 }  // namespace lumenface

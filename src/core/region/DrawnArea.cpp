@@ -116,9 +116,11 @@ void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32
 
 void TDrawnArea::Widen(std::int32_t by) {
     if (by <= 0 || Held.empty()) return;
-    std::vector<TRect> boxes;
-    boxes.swap(Held);
-    for (const TRect& b : boxes) Add(Grown(b, by));
+    // Through a second list kept beside Held, so neither loses its storage.
+    Widening.swap(Held);
+    Held.clear();
+    for (const TRect& b : Widening) Add(Grown(b, by));
+    Widening.clear();
 }
 
 void TDrawnArea::MoveInto(TDrawnArea& into) {

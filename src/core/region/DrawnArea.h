@@ -18,6 +18,15 @@ TRect Grown(const TRect& box, std::int32_t by);
 
 class TDrawnArea {
 public:
+    // Room for the boxes of a frame of any face from the start, so that a
+    // frame with more boxes than the first few (other digits, the hands
+    // elsewhere) does not allocate; only more than this many allocates.
+    TDrawnArea() {
+        Held.reserve(InitialBoxes);
+        Widening.reserve(InitialBoxes);
+    }
+    static constexpr std::size_t InitialBoxes = 256;
+
     // Adds a box (right and bottom exclusive); an empty or inverted one adds
     // nothing. A box merges with one of the last few held that it overlaps
     // or touches when their bounding box is no larger than the two together
@@ -43,6 +52,7 @@ public:
 
 private:
     std::vector<TRect> Held;
+    std::vector<TRect> Widening;  // Widen's copy of Held
 };
 
 }  // namespace lumenface

@@ -16,6 +16,11 @@ public:
     virtual std::string ShortTime(const TSystemTime& t) = 0;
     // As the short time, with separator and two-digit seconds added.
     virtual std::string LongTime(const TSystemTime& t) = 0;
+
+    // The long date written into out, whose storage is reused: a frame that
+    // shows the date formats it without allocating. The platforms' locales
+    // write it in place; this form goes through LongDate.
+    virtual void LongDateInto(const TSystemTime& t, std::string& out) { out = LongDate(t); }
 };
 
 }  // namespace lumenface

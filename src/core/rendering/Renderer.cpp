@@ -101,8 +101,8 @@ void TClockBitmapRenderer::DrawFace() {
 
     if (DisplayDate) {
         const TSize again = dc.TextExtent(PublisherUrl);
-        const std::string date = Locale().LongDate(DateToSystemTime(FrameTime));
-        dc.TextOut(5, Height - again.Cy - 5, date);  // shares the caption's top
+        Locale().LongDateInto(DateToSystemTime(FrameTime), DateText);
+        dc.TextOut(5, Height - again.Cy - 5, DateText);  // shares the caption's top
     }
 }
 

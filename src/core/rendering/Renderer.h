@@ -117,6 +117,9 @@ public:
     bool DisplayDate = false;
     bool DisplaySeconds = false;
     TCanvasObject CaptionFont;
+
+private:
+    std::string DateText;  // the frame's long date, its storage reused
 };
 
 }  // namespace lumenface
