@@ -12,8 +12,9 @@
 // copies the parts where only one input has a band when asked to; every band
 // written is merged with the one above it when they match (Coalesce). The
 // shortcuts of the walk (whole bands copied in bulk, bands the inputs share
-// copied without merging, galloping past bands that cannot meet) are each
-// the plain walk with steps left out that would write nothing new.
+// copied without merging, galloping past bands that cannot meet) write what
+// the walk band by band would: bands already in banded form need no merging
+// among themselves.
 #include "BandAlgebra.h"
 
 #include <algorithm>

@@ -45,10 +45,11 @@ public:
     TRect Bounds;
 };
 
-// The region history is a base rather than a member so that its fields and
+// The region history is a base rather than a member: its fields and
 // operations (History, HistoryPos, Recording, AdvanceHistory, RecordRect,
-// ...) stay the renderer's own, as faces and tests use them, with no
-// forwarding; the renderer adds only the settings the passes are run with.
+// GlowPass, ...) are the renderer's own, as the faces and tests use them,
+// without a forwarding function or reference for each. Only the afterglow
+// pass is wrapped, to run with the renderer's Afterglow.
 class TBitmapRenderer : public TRenderer, public TRegionHistory {
 public:
     // Raises an operating-system error when the frame buffer cannot be made.
