@@ -7,6 +7,7 @@
 ;   VERSION_QUAD   the same as four numbers ("1.2.3.0") for the version resource
 ;   SAVER          the lumenface.scr to install
 ;   ICON           the program's icon
+;   WIZARD_BITMAP  the welcome and finish pages' side picture (164 x 314)
 ;   OUTFILE        the setup program to write
 ;   PUBLISHER_URL  the publisher's web address
 ;
@@ -51,17 +52,21 @@ ShowUninstDetails show
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
+!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, a glowing clock screen saver, into the Windows folder where the Screen Saver settings list it.$\r$\n$\r$\nA running ${PRODUCT} keeps running; the new version is used from its next start.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Open the Screen Saver settings with Lumenface selected"
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nThe Screen Saver settings can show it now, selected, with its preview and its Settings button."
+!define MUI_FINISHPAGE_RUN_TEXT "Open the Screen Saver settings"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes ${SAVER_PATH}, and the uninstaller from the folder below. Click Next to continue."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -114,18 +119,10 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
-; Writes the new lumenface.scr beside the old one under another name, then
-; swaps it in, so that the file in System32 is always whole: the old one or
-; the new one. $R0 is 1 when it is in place, 0 (nothing changed) when not.
-Function PutSaverInPlace
-  Delete "${SAVER_NEW}"
-  ClearErrors
-  File "/oname=${SAVER_NEW}" "${SAVER}"
-  ${If} ${Errors}
-    Delete "${SAVER_NEW}"
-    StrCpy $R0 0
-    Return
-  ${EndIf}
+; Swaps the new file, already written beside the old one as lumenface.scr.new,
+; in, so that the file in System32 is always whole: the old one or the new
+; one. $R0 is 1 when it is in place, 0 (nothing changed) when not.
+Function SwapSaverIn
   StrCpy $R1 0  ; 1 when the old file was moved aside
   ${If} ${FileExists} "${SAVER_PATH}"
     Call MoveSaverAside
@@ -193,9 +190,17 @@ Section "${PRODUCT} screen saver" SecSaver
   SectionIn RO
   ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "UninstallString"  ; "" on a first install
   ${Do}
-    Call PutSaverInPlace
-    ${If} $R0 == 1
-      ${Break}
+    ; Written here, in the section, so that the components page counts its size.
+    Delete "${SAVER_NEW}"
+    ClearErrors
+    File "/oname=${SAVER_NEW}" "${SAVER}"
+    ${If} ${Errors}
+      Delete "${SAVER_NEW}"
+    ${Else}
+      Call SwapSaverIn
+      ${If} $R0 == 1
+        ${Break}
+      ${EndIf}
     ${EndIf}
     MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL \
       "${SAVER_PATH} cannot be written: it is read-only or in use by another program.$\r$\n$\r$\nClose that program and choose Retry, or Cancel to leave everything as it is." \

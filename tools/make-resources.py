@@ -2,7 +2,9 @@
 """Writes the binary resources of lumenface.scr into resources/:
 lumenface.ico, a small glowing dial at 16, 32, 48 and 64 pixels, and
 invisible.cur, a 32 x 32 cursor that shows nothing (AND mask all ones, XOR
-mask all zeros, hot spot 0, 0). Run it again after changing the drawing."""
+mask all zeros, hot spot 0, 0); and the setup program's side picture,
+installer-wizard.bmp, the dial on black at the 164 x 314 its welcome and
+finish pages show. Run it again after changing the drawing."""
 
 import math
 import struct
@@ -76,6 +78,27 @@ def write_invisible_cursor(path):
     path.write_bytes(out + image)
 
 
+def write_wizard_bitmap(path, width=164, height=314, dial=132, top=40):
+    """A 24-bit bottom-up BMP: the dial over black, centred across, `top`
+    pixels from the top."""
+    left = (width - dial) // 2
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray(stride)
+        dy = y - top
+        if 0 <= dy < dial:
+            for x in range(left, left + dial):
+                b, g, r, a = dial_pixel(x - left, dy, dial)
+                row[x * 3:x * 3 + 3] = bytes(c * a // 255 for c in (b, g, r))
+        rows.append(bytes(row))
+    pixels = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    path.write_bytes(header + info + pixels)
+
+
 if __name__ == "__main__":
     write_icon(OUT / "lumenface.ico", [16, 32, 48, 64])
     write_invisible_cursor(OUT / "invisible.cur")
+    write_wizard_bitmap(OUT / "installer-wizard.bmp")
