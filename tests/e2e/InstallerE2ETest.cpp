@@ -272,6 +272,7 @@ TEST_F(InstallerTest, SilentInstallPutsTheSaverInSystem32MakesItCurrentAndRegist
     size << "REG_DWORD 0x" << std::hex << (bytes + 1023) / 1024;
     EXPECT_EQ(ValueOf(*entry, "EstimatedSize"), size.str());
     EXPECT_FALSE(RegValues(UninstallKey, "/reg:32")) << "an entry in the 32-bit view too";
+    EXPECT_FALSE(Exists(DriveC("windows/syswow64/lumenface.scr"))) << "redirected to the 32-bit System32";
 
     ExpectInstalledSaverEndsOnAKey();
 }
@@ -394,23 +395,35 @@ TEST_F(InstallerTest, SettingsGoOnlyWhenAsked) {
 }
 
 TEST_F(InstallerTest, SetupFailsOnAReadOnlyTargetAndChangesNothing) {
-    // A file copied there by hand, read-only; another saver is current.
-    fs::copy_file(HelperPath(), System32("lumenface.scr"));
-    ASSERT_TRUE(RegAdd(DesktopKey, "SCRNSAVE.EXE", "REG_SZ", AnotherSaver));
-    ASSERT_TRUE(RegAdd(DesktopKey, "ScreenSaveActive", "REG_SZ", "0"));
-    TImmutableFile readOnly(System32("lumenface.scr"));
-    ASSERT_TRUE(readOnly.Done);
+    // A read-only lumenface.scr copied there by hand, and, for a first
+    // install, a read-only file where the new one is written before it is
+    // swapped in. Another saver is current.
+    for (const char* readOnlyName : {"lumenface.scr", "lumenface.scr.new"}) {
+        SCOPED_TRACE(readOnlyName);
+        const bool handCopied = std::string(readOnlyName) == "lumenface.scr";
+        fs::copy_file(HelperPath(), System32(readOnlyName));
+        ASSERT_TRUE(RegAdd(DesktopKey, "SCRNSAVE.EXE", "REG_SZ", AnotherSaver));
+        ASSERT_TRUE(RegAdd(DesktopKey, "ScreenSaveActive", "REG_SZ", "0"));
+        {
+            TImmutableFile readOnly(System32(readOnlyName));
+            ASSERT_TRUE(readOnly.Done);
 
-    const std::optional<int> code = Install(SetupPath());
-    ASSERT_TRUE(code);
-    EXPECT_NE(*code, 0);
-    EXPECT_TRUE(ReadFile(System32("lumenface.scr")) == Earlier) << "the file was changed";
-    EXPECT_FALSE(Exists(System32("lumenface.scr.new")));
-    EXPECT_FALSE(Exists(System32("lumenface.scr.old")));
-    EXPECT_FALSE(Exists(Uninstaller().parent_path()));
-    EXPECT_FALSE(RegValues(UninstallKey));
-    EXPECT_EQ(RegQuery(DesktopKey, "SCRNSAVE.EXE"), AnotherSaver);
-    EXPECT_EQ(RegQuery(DesktopKey, "ScreenSaveActive"), "0");
+            const std::optional<int> code = Install(SetupPath());
+            ASSERT_TRUE(code);
+            EXPECT_NE(*code, 0);
+            EXPECT_TRUE(ReadFile(System32(readOnlyName)) == Earlier) << "the read-only file was changed";
+            EXPECT_EQ(Exists(System32("lumenface.scr")), handCopied) << "a lumenface.scr was written";
+            if (handCopied) {
+                EXPECT_FALSE(Exists(System32("lumenface.scr.new")));
+            }
+            EXPECT_FALSE(Exists(System32("lumenface.scr.old")));
+            EXPECT_FALSE(Exists(Uninstaller().parent_path()));
+            EXPECT_FALSE(RegValues(UninstallKey));
+            EXPECT_EQ(RegQuery(DesktopKey, "SCRNSAVE.EXE"), AnotherSaver);
+            EXPECT_EQ(RegQuery(DesktopKey, "ScreenSaveActive"), "0");
+        }
+        RemoveInstallation();
+    }
 }
 
 TEST_F(InstallerTest, UninstallFailsOnAReadOnlyTargetAndChangesNothing) {
