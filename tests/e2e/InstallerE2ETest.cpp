@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -205,20 +206,25 @@ protected:
         EXPECT_FALSE(RegValues(UninstallKey)) << "the Uninstall entry is left";
     }
 
-    // The lumenface.scr in System32 runs as the saver and ends on a key.
-    void ExpectInstalledSaverEndsOnAKey() {
+    // Starts the lumenface.scr in System32 as the saver and waits for its
+    // window.
+    std::unique_ptr<TProcess> StartInstalledSaver() {
         const TScreenSize screen = ScreenSize();
         XMouseMove(screen.Width / 2, screen.Height / 2);
-        TProcess saver(WineCommand({InstalledSaver, "/s"}));
-        ASSERT_TRUE(saver.Started());
+        auto saver = std::make_unique<TProcess>(WineCommand({InstalledSaver, "/s"}));
+        EXPECT_TRUE(saver->Started());
         const bool shown = WaitUntil(
             [&] {
                 const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-                return Field(found, "count").value_or("0") != "0" || !saver.Running();
+                return Field(found, "count").value_or("0") != "0" || !saver->Running();
             },
             30s, 200ms);
-        ASSERT_TRUE(shown) << "no saver window appeared";
-        ASSERT_TRUE(saver.Running()) << "the saver ended by itself: " << saver.Output();
+        EXPECT_TRUE(shown) << "no saver window appeared";
+        EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
+        return saver;
+    }
+
+    static void ExpectEndsOnAKey(TProcess& saver) {
         // Again until it ends: a key that came before the window took the
         // focus is lost.
         std::optional<int> code;
@@ -274,7 +280,9 @@ TEST_F(InstallerTest, SilentInstallPutsTheSaverInSystem32MakesItCurrentAndRegist
     EXPECT_FALSE(RegValues(UninstallKey, "/reg:32")) << "an entry in the 32-bit view too";
     EXPECT_FALSE(Exists(DriveC("windows/syswow64/lumenface.scr"))) << "redirected to the 32-bit System32";
 
-    ExpectInstalledSaverEndsOnAKey();
+    const std::unique_ptr<TProcess> saver = StartInstalledSaver();
+    ASSERT_TRUE(saver->Running());
+    ExpectEndsOnAKey(*saver);
 }
 
 TEST_F(InstallerTest, TheProgramAndTheSetupCarryTheProjectVersion) {
@@ -309,16 +317,8 @@ TEST_F(InstallerTest, InstallingAgainOrOverAnEarlierReleaseLeavesOneEntryAndTheN
 
 TEST_F(InstallerTest, AFileInUseIsReplacedAndTheOldOneDeletedAtTheReboot) {
     ASSERT_EQ(Install(SetupPath()), 0);
-    const TScreenSize screen = ScreenSize();
-    XMouseMove(screen.Width / 2, screen.Height / 2);
-    TProcess saver(WineCommand({InstalledSaver, "/s"}));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-            return Field(found, "count").value_or("0") != "0" || !saver.Running();
-        },
-        30s, 200ms));
-    ASSERT_TRUE(saver.Running()) << saver.Output();
+    const std::unique_ptr<TProcess> saver = StartInstalledSaver();
+    ASSERT_TRUE(saver->Running());
 
     ASSERT_EQ(Install(EarlierSetupPath()), 0);
     ExpectInstalled("0.0.1", Earlier);
@@ -326,18 +326,8 @@ TEST_F(InstallerTest, AFileInUseIsReplacedAndTheOldOneDeletedAtTheReboot) {
     EXPECT_TRUE(ReadFile(System32("lumenface.scr.old")) == Saver);
     EXPECT_NE(RegQuery(PendingKey, "PendingFileRenameOperations").value_or("").find(R"(lumenface.scr.old)"),
               std::string::npos);
-    EXPECT_TRUE(saver.Running()) << "the running saver was disturbed";
-
-    std::optional<int> code;
-    WaitUntil(
-        [&] {
-            XKey("space");
-            code = saver.Wait(3s);
-            return code.has_value();
-        },
-        30s, 0ms);
-    ASSERT_TRUE(code);
-    EXPECT_EQ(*code, 0) << saver.Output();
+    EXPECT_TRUE(saver->Running()) << "the running saver was disturbed";
+    ExpectEndsOnAKey(*saver);
 }
 
 TEST_F(InstallerTest, TheRegisteredQuietUninstallRemovesEverythingButTheSettings) {
