@@ -135,6 +135,10 @@ void TProcess::Kill() {
     }
 }
 
+void TProcess::Signal(int signal) {
+    if (Running()) kill(Pid, signal);
+}
+
 const std::string& TProcess::Output() {
     Drain();
     return Captured;

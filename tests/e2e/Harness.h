@@ -46,6 +46,8 @@ public:
     // timeout. A process ended by a signal reports 128 + the signal.
     std::optional<int> Wait(Milliseconds timeout);
     void Kill();
+    // Sends the signal to the process while it runs.
+    void Signal(int signal);
     // Everything written so far.
     const std::string& Output();
 

@@ -1,0 +1,90 @@
+#include "FrameImage.h"
+
+#include "OSError.h"
+#include "XHandles.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace lumenface {
+
+bool MatchesFrameBuffer(const Visual* visual, int depth) {
+    return (depth == 24 || depth == 32) && visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
+}
+
+TFrameImage::TFrameImage(Display* display, Visual* visual, int depth, std::int32_t width, std::int32_t height,
+                         bool allowShm)
+    : Dpy(display), Width(width), Height(height) {
+    if (!MatchesFrameBuffer(visual, depth))
+        throw EOSError(0, "the window's visual is not 24-bit true colour (depth " + std::to_string(depth) + ")");
+    if (!(allowShm && XShmQueryExtension(Dpy) && AttachShm(visual, depth))) CreatePlain(visual, depth);
+    if (Image->bits_per_pixel != 32 || Image->bytes_per_line % 4 != 0) {
+        Release();
+        throw EOSError(0, "the server's images do not have 32 bits a pixel");
+    }
+    Pixels = {reinterpret_cast<std::uint32_t*>(Image->data), Width, Height, Image->bytes_per_line / 4};
+}
+
+// A segment that the server attaches; removed at once, so it goes with the
+// last detach even when the process is killed. False when the server cannot
+// attach it (a server on another machine).
+bool TFrameImage::AttachShm(Visual* visual, int depth) {
+    Image = XShmCreateImage(Dpy, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &Segment,
+                            static_cast<unsigned>(Width), static_cast<unsigned>(Height));
+    if (!Image) return false;
+    const auto fail = [&] {
+        if (Segment.shmaddr && Segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(Segment.shmaddr);
+        XDestroyImage(Image);
+        Image = nullptr;
+        Segment = {};
+        return false;
+    };
+    Segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(Image->bytes_per_line) * Height, IPC_CREAT | 0600);
+    if (Segment.shmid < 0) return fail();
+    Segment.shmaddr = static_cast<char*>(shmat(Segment.shmid, nullptr, 0));
+    shmctl(Segment.shmid, IPC_RMID, nullptr);
+    if (Segment.shmaddr == reinterpret_cast<char*>(-1)) return fail();
+    Image->data = Segment.shmaddr;
+    Segment.readOnly = False;
+    TXErrorTrap trap(Dpy);
+    if (!XShmAttach(Dpy, &Segment) || trap.Failed()) return fail();
+    Shm = true;
+    return true;
+}
+
+void TFrameImage::CreatePlain(Visual* visual, int depth) {
+    PlainPixels.assign(static_cast<std::size_t>(Width) * Height, 0);
+    Image = XCreateImage(Dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                         reinterpret_cast<char*>(PlainPixels.data()), static_cast<unsigned>(Width),
+                         static_cast<unsigned>(Height), 32, Width * 4);
+    if (!Image) throw EOSError(0, "cannot create an image of " + std::to_string(Width) + " x " + std::to_string(Height));
+}
+
+TFrameImage::~TFrameImage() { Release(); }
+
+void TFrameImage::Release() {
+    if (!Image) return;
+    if (Shm) {
+        XShmDetach(Dpy, &Segment);
+        XSync(Dpy, False);
+        shmdt(Segment.shmaddr);
+    }
+    Image->data = nullptr;  // the segment or the vector, never Xlib's to free
+    XDestroyImage(Image);
+    Image = nullptr;
+    Shm = false;
+}
+
+void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
+    const auto w = static_cast<unsigned>(Width), h = static_cast<unsigned>(Height);
+    if (Shm) XShmPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h, False);
+    else XPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h);
+    XSync(Dpy, False);
+}
+
+}  // namespace lumenface

@@ -1,0 +1,54 @@
+// The picture the host shows: an XImage of the clock's size whose pixels the
+// renderer's frame is copied into, put on the window with XShmPutImage from a
+// shared memory segment where the server offers MIT-SHM, and with XPutImage
+// where it does not (a remote display) or when asked not to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Types.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace lumenface {
+
+class TFrameImage {
+public:
+    // Raises EOSError when the visual is not 24-bit true colour in the frame
+    // buffer's byte order (0x00RRGGBB), or the image cannot be made.
+    TFrameImage(Display* display, Visual* visual, int depth, std::int32_t width, std::int32_t height,
+                bool allowShm);
+    ~TFrameImage();
+    TFrameImage(const TFrameImage&) = delete;
+    TFrameImage& operator=(const TFrameImage&) = delete;
+
+    // The image's pixels, for the renderer's copy.
+    TPixelSurface* Surface() { return &Pixels; }
+    bool UsesShm() const { return Shm; }
+
+    // Puts the whole image at (x, y) of the drawable and waits until the
+    // server has read it, so the next frame may overwrite the pixels.
+    void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
+
+private:
+    bool AttachShm(Visual* visual, int depth);
+    void CreatePlain(Visual* visual, int depth);
+    void Release();
+
+    Display* Dpy;
+    std::int32_t Width;
+    std::int32_t Height;
+    XImage* Image = nullptr;
+    bool Shm = false;
+    XShmSegmentInfo Segment{};
+    std::vector<std::uint32_t> PlainPixels;
+    TPixelSurface Pixels{};
+};
+
+// Whether pixels 0x00RRGGBB in 32 bits are the visual's own.
+bool MatchesFrameBuffer(const Visual* visual, int depth);
+
+}  // namespace lumenface

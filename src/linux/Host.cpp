@@ -1,0 +1,338 @@
+#include "Host.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/Xrandr.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "FaceFactory.h"
+#include "Monitors.h"
+#include "OSError.h"
+
+namespace lumenface {
+namespace {
+
+constexpr std::int32_t InitialWidth = 960;
+constexpr std::int32_t InitialHeight = 540;
+
+using TMonotonic = std::chrono::steady_clock;
+
+std::string WindowName(Window window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", window);
+    return text;
+}
+
+// A 1 x 1 cursor with nothing visible.
+TCursor MakeBlankCursor(Display* display, Window window) {
+    static const char noBits[1] = {0};
+    TPixmap pixmap(display, XCreateBitmapFromData(display, window, noBits, 1, 1));
+    XColor black{};
+    return TCursor(display, XCreatePixmapCursor(display, pixmap.Get(), pixmap.Get(), &black, &black, 0, 0));
+}
+
+// The saver's messages for a pointer button: 4 to 7 are the wheels.
+std::uint32_t ButtonMessage(unsigned button) {
+    switch (button) {
+        case Button1: return msg::LButtonDown;
+        case Button2: return msg::MButtonDown;
+        case Button3: return msg::RButtonDown;
+        default: return msg::MouseWheel;
+    }
+}
+
+// A position as the saver's rules take it: x in the low 16 bits, y in the high.
+std::uint32_t PackPosition(std::int32_t x, std::int32_t y) {
+    return static_cast<std::uint16_t>(x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16;
+}
+
+}  // namespace
+
+THost::THost(Display* display, const THostOptions& options, const TClockSettings& settings, Window hackWindow,
+             TSignalFd& signals)
+    : Dpy(display),
+      Screen(DefaultScreen(display)),
+      Root(RootWindow(display, Screen)),
+      Trap(display),
+      Signals(signals),
+      Options(options),
+      Settings(settings) {
+    ClockOnPrimary = Options.Mode == THostMode::FullScreen || (Options.Mode == THostMode::Root && !hackWindow);
+    int errorBase = 0;
+    if (ClockOnPrimary && XRRQueryExtension(Dpy, &RandrEventBase, &errorBase))
+        XRRSelectInput(Dpy, Root, RRScreenChangeNotifyMask);
+    else
+        RandrEventBase = -1;
+    if (Options.Mode == THostMode::Window || Options.Mode == THostMode::FullScreen) CreateOwnWindow();
+    else AdoptWindow(hackWindow ? hackWindow : Root);
+}
+
+THost::~THost() {
+    Renderer.reset();
+    Image.reset();
+    Gc.Reset();
+    if (Grabbed) {
+        XUngrabPointer(Dpy, CurrentTime);
+        XUngrabKeyboard(Dpy, CurrentTime);
+    }
+    OwnWindow.Reset();
+    BlankCursor.Reset();
+    XSync(Dpy, False);
+}
+
+void THost::CreateOwnWindow() {
+    const bool fullScreen = Options.Mode == THostMode::FullScreen;
+    TargetVisual = DefaultVisual(Dpy, Screen);
+    TargetDepth = DefaultDepth(Dpy, Screen);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(Dpy, Screen);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask;
+    unsigned long mask = CWBackPixel | CWEventMask;
+    TRect place{0, 0, InitialWidth, InitialHeight};
+    if (fullScreen) {
+        // Over everything and out of the window manager's hands, as a saver is.
+        attributes.event_mask |= ButtonPressMask | PointerMotionMask;
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+        place = FullScreenLayout(QueryMonitors(Dpy, Screen)).WindowRect;
+    }
+    OwnWindow = TOwnedWindow(Dpy, XCreateWindow(Dpy, Root, place.Left, place.Top,
+                                                static_cast<unsigned>(place.Width()),
+                                                static_cast<unsigned>(place.Height()), 0, TargetDepth,
+                                                InputOutput, TargetVisual, mask, &attributes));
+    Target = OwnWindow.Get();
+    XStoreName(Dpy, Target, "Lumenface");
+    const Atom utf8 = XInternAtom(Dpy, "UTF8_STRING", False);
+    XChangeProperty(Dpy, Target, XInternAtom(Dpy, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("Lumenface"), 9);
+    char name[] = "lumenface", className[] = "Lumenface";
+    XClassHint hint{name, className};
+    XSetClassHint(Dpy, Target, &hint);
+    WmDeleteWindow = XInternAtom(Dpy, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(Dpy, Target, &WmDeleteWindow, 1);
+    if (fullScreen) {
+        BlankCursor = MakeBlankCursor(Dpy, Target);
+        XDefineCursor(Dpy, Target, BlankCursor.Get());
+    }
+    Gc = TGc(Dpy, XCreateGC(Dpy, Target, 0, nullptr));
+    XMapRaised(Dpy, Target);
+    if (fullScreen) {
+        // Input counts from here, before the first frame shows.
+        XSync(Dpy, False);
+        Grab();
+        CursorAnchor = CursorPos();
+        StartTick = TickCount();
+    }
+    Layout(place.Width(), place.Height());
+}
+
+// The hack's window belongs to someone else: only its exposures and its
+// fate are watched, never its input.
+void THost::AdoptWindow(Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(Dpy, window, &attributes) || Trap.Failed())
+        throw EWindowGone("there is no window " + WindowName(window));
+    XSelectInput(Dpy, window, ExposureMask | StructureNotifyMask);
+    if (Trap.Failed()) throw EWindowGone("there is no window " + WindowName(window));
+    Target = window;
+    TargetVisual = attributes.visual;
+    TargetDepth = attributes.depth;
+    Gc = TGc(Dpy, XCreateGC(Dpy, Target, 0, nullptr));
+    Layout(attributes.width, attributes.height);
+}
+
+// Keys and the pointer come to the saver whatever is under it; retried on
+// every tick while another client holds them.
+void THost::Grab() {
+    if (Grabbed) return;
+    const int keyboard = XGrabKeyboard(Dpy, Target, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(Dpy, Target, True, ButtonPressMask | PointerMotionMask, GrabModeAsync,
+                                     GrabModeAsync, None, BlankCursor.Get(), CurrentTime);
+    Grabbed = keyboard == GrabSuccess && pointer == GrabSuccess;
+    if (!Grabbed) {
+        if (keyboard == GrabSuccess) XUngrabKeyboard(Dpy, CurrentTime);
+        if (pointer == GrabSuccess) XUngrabPointer(Dpy, CurrentTime);
+    }
+}
+
+void THost::Layout(std::int32_t width, std::int32_t height) {
+    TSaverGeometry geometry = PreviewGeometry(TRect{0, 0, width, height});
+    if (ClockOnPrimary) {
+        geometry = FullScreenLayout(QueryMonitors(Dpy, Screen));
+        width = geometry.WindowRect.Width();
+        height = geometry.WindowRect.Height();
+    }
+    if (Image && width == WindowWidth && height == WindowHeight && geometry.ClockRect == Geometry.ClockRect) return;
+    WindowWidth = width;
+    WindowHeight = height;
+    Geometry = geometry;
+    Renderer.reset();
+    Image.reset();
+    const TRect& clock = Geometry.ClockRect;
+    if (clock.Width() > 0 && clock.Height() > 0) {
+        Image = std::make_unique<TFrameImage>(Dpy, TargetVisual, TargetDepth, clock.Width(), clock.Height(),
+                                              !Options.NoShm);
+        const TRenderServices services{Canvases, Locale, Clock};
+        Renderer = CreateClockRenderer(Settings, TRect{0, 0, clock.Width(), clock.Height()}, services);
+    }
+    Show();
+    DrawFrame();
+}
+
+// The screen changed under the saver: the window covers the new screen and
+// the clock moves to the primary monitor's new place.
+void THost::FollowMonitors() {
+    const TSaverGeometry geometry = FullScreenLayout(QueryMonitors(Dpy, Screen));
+    const TRect& w = geometry.WindowRect;
+    if (OwnWindow.Get())
+        XMoveResizeWindow(Dpy, Target, w.Left, w.Top, static_cast<unsigned>(w.Width()),
+                          static_cast<unsigned>(w.Height()));
+    Layout(w.Width(), w.Height());
+}
+
+void THost::DrawFrame() {
+    if (!Renderer || !Running) return;
+    try {
+        Renderer->Paint(Image->Surface());
+    } catch (const std::exception& e) {
+        // The frame is missing; the next tick tries again. Said once.
+        if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", e.what());
+        FrameFailed = true;
+        return;
+    }
+    Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top);
+    if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
+}
+
+// What the window shows without a new frame: the last one, black around it.
+void THost::Show() {
+    const TRect& c = Geometry.ClockRect;
+    XSetForeground(Dpy, Gc.Get(), BlackPixel(Dpy, Screen));
+    const auto fill = [&](std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        if (right > left && bottom > top)
+            XFillRectangle(Dpy, Target, Gc.Get(), left, top, static_cast<unsigned>(right - left),
+                           static_cast<unsigned>(bottom - top));
+    };
+    fill(0, 0, WindowWidth, c.Top);
+    fill(0, c.Bottom, WindowWidth, WindowHeight);
+    fill(0, c.Top, c.Left, c.Bottom);
+    fill(c.Right, c.Top, WindowWidth, c.Bottom);
+    if (Image) Image->Put(Target, Gc.Get(), c.Left, c.Top);
+    if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
+}
+
+bool THost::TargetFailed() { return Trap.Failed() && TXErrorTrap::LastResource() == Target; }
+
+void THost::End(const std::string& message) {
+    Running = false;
+    if (EndMessage.empty()) EndMessage = message;
+}
+
+void THost::Tick() {
+    if (Options.Mode == THostMode::FullScreen) Grab();
+    DrawFrame();
+}
+
+void THost::HandleKey(XKeyEvent& event) {
+    if (Options.Mode == THostMode::FullScreen) {
+        HandleSaverInput(msg::KeyDown, event.x_root, event.y_root);
+        return;
+    }
+    const KeySym key = XLookupKeysym(&event, 0);
+    if (Options.Mode == THostMode::Window && (key == XK_Escape || key == XK_q)) End("");
+}
+
+// The full-screen saver's input goes through the same rules as on Windows.
+void THost::HandleSaverInput(std::uint32_t message, std::int32_t rootX, std::int32_t rootY) {
+    const TMessageDecision decision = DecideMessage(message, 0, smSaver);
+    const bool close = decision.Action == TSaverAction::RequestClose ||
+                       (decision.Action == TSaverAction::CloseIfMovedFar &&
+                        CursorMovedFar(PackPosition(rootX, rootY), CursorAnchor));
+    if (close) RequestClose(smSaver, *this, CursorAnchor, StartTick, ClosingGuard);
+}
+
+void THost::HandleEvent(XEvent& event) {
+    if (RandrEventBase >= 0 && event.type == RandrEventBase + RRScreenChangeNotify) {
+        XRRUpdateConfiguration(&event);
+        FollowMonitors();
+        return;
+    }
+    const bool fullScreen = Options.Mode == THostMode::FullScreen;
+    switch (event.type) {
+        case Expose:
+            if (event.xexpose.window == Target && event.xexpose.count == 0) Show();
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == Root) XRRUpdateConfiguration(&event);
+            if (event.xconfigure.window == Target && !fullScreen)
+                Layout(event.xconfigure.width, event.xconfigure.height);
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == Target && !OwnWindow.Get())
+                End("the window " + WindowName(Target) + " is gone");
+            break;
+        case ClientMessage:
+            if (event.xclient.window == Target && static_cast<Atom>(event.xclient.data.l[0]) == WmDeleteWindow)
+                End("");
+            break;
+        case KeyPress:
+            HandleKey(event.xkey);
+            break;
+        case ButtonPress:
+            if (fullScreen) HandleSaverInput(ButtonMessage(event.xbutton.button), event.xbutton.x_root,
+                                             event.xbutton.y_root);
+            break;
+        case MotionNotify:
+            if (fullScreen) HandleSaverInput(msg::MouseMove, event.xmotion.x_root, event.xmotion.y_root);
+            break;
+        default:
+            break;
+    }
+}
+
+int THost::Run() {
+    const auto period = std::chrono::milliseconds(FramePeriodMs);
+    auto nextTick = TMonotonic::now() + period;
+    pollfd fds[2] = {{ConnectionNumber(Dpy), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
+    while (Running) {
+        while (Running && XPending(Dpy)) {
+            XEvent event;
+            XNextEvent(Dpy, &event);
+            HandleEvent(event);
+        }
+        if (!Running) break;
+        const auto now = TMonotonic::now();
+        if (now >= nextTick) {
+            Tick();
+            nextTick += period;
+            if (nextTick <= now) nextTick = now + period;  // after a stall: no burst of frames
+            continue;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
+        if (poll(fds, 2, static_cast<int>(wait.count())) < 0 && errno != EINTR)
+            throw EOSError(errno, std::strerror(errno));
+        if ((fds[1].revents & POLLIN) && Signals.Take() != 0) End("");
+    }
+    return 0;
+}
+
+std::uint32_t THost::TickCount() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(TMonotonic::now().time_since_epoch());
+    return static_cast<std::uint32_t>(now.count());
+}
+
+TPoint THost::CursorPos() {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    XQueryPointer(Dpy, Root, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return {rootX, rootY};
+}
+
+}  // namespace lumenface

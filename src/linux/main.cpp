@@ -1,0 +1,115 @@
+// lumenface: the clock on Linux, in a window of its own, as a full-screen
+// saver, or as a hack inside the screen-saver daemon's window.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "FileStore.h"
+#include "Host.h"
+#include "Options.h"
+#include "Settings.h"
+#include "Signals.h"
+#include "XHandles.h"
+
+#include <X11/Xlib.h>
+
+namespace lumenface {
+namespace {
+
+constexpr const char* Usage =
+    "usage: lumenface [mode] [options]\n"
+    "modes (one at most; none opens a window):\n"
+    "  --fullscreen                       the screen saver over every monitor; a key, a button,\n"
+    "                                     the wheel or moving the mouse ends it\n"
+    "  --root                             draw on the root window, or in $XSCREENSAVER_WINDOW\n"
+    "  --window-id ID                     draw in the window ID (decimal or 0x-hex)\n"
+    "options (the stored settings unless given):\n"
+    "  --face analog|seven-segment|text   the clock face\n"
+    "  --glow N                           glow strength 0..100\n"
+    "  --afterglow N                      afterglow length 0..100\n"
+    "  --color RRGGBB                     the clock colour in hex\n"
+    "  --date, --no-date                  show or hide the date line\n"
+    "  --seconds, --no-seconds            show or hide the seconds\n"
+    "  --no-shm                           show frames with XPutImage even where MIT-SHM is offered\n"
+    "  --help                             show this help\n";
+
+TClockSettings EffectiveSettings(const THostOptions& options) {
+    TClockSettings settings = DefaultSettings();
+    TFileSettingsStore store;
+    LoadSettings(store, settings);
+    options.Settings.ApplyTo(settings);
+    return settings;
+}
+
+// The window a hack mode draws in: --window-id's, else the daemon's from
+// $XSCREENSAVER_WINDOW, else 0 for the real root window.
+Window HackWindow(const THostOptions& options) {
+    if (options.Mode == THostMode::WindowId) return options.WindowId;
+    if (options.Mode != THostMode::Root) return 0;
+    const char* text = std::getenv("XSCREENSAVER_WINDOW");
+    if (!text || !*text) return 0;
+    const std::optional<std::uint32_t> id = ParseWindowId(text);
+    if (!id) throw EUsage(std::string("$XSCREENSAVER_WINDOW: expected a window id, got '") + text + "'");
+    return *id;
+}
+
+int Run(int argc, char** argv) {
+    THostOptions options;
+    Window hackWindow = 0;
+    try {
+        options = ParseHostOptions(argc, argv);
+        hackWindow = HackWindow(options);
+    } catch (const EUsage& e) {
+        std::fprintf(stderr, "lumenface: %s\n", e.what());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    TSignalFd signals;  // before anything else, so no signal is lost
+    const char* name = std::getenv("DISPLAY");
+    const TDisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+        std::fprintf(stderr, "lumenface: cannot open the X display '%s'\n", name ? name : "");
+        return 1;
+    }
+    const TClockSettings settings = EffectiveSettings(options);
+    int code = 0;
+    std::string message;
+    try {
+        THost host(display.get(), options, settings, hackWindow, signals);
+        code = host.Run();
+        message = host.Message();
+    } catch (const EWindowGone& e) {
+        message = e.what();  // as when the window goes while it runs
+    }
+    if (!message.empty()) std::fprintf(stderr, "lumenface: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+}  // namespace lumenface
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its parsed configuration for the life of the process;
+// LeakSanitizer would report it at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Nothing but the program's own lines on stderr, where its messages go.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+int main(int argc, char** argv) {
+    try {
+        return lumenface::Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("lumenface: not enough memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumenface: %s\n", e.what());
+    }
+    return 1;
+}
