@@ -3,6 +3,7 @@
 
 #include "XTestDisplay.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,7 +14,22 @@
 
 namespace lumenface::linuxhost {
 
+namespace {
+
+// A failed request fails the test instead of ending the process (Xlib's
+// default), which would leave the server and the host running.
+int FailOnError(Display* display, XErrorEvent* event) {
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    ADD_FAILURE() << "X error: " << text << " (request " << int{event->request_code} << "."
+                  << int{event->minor_code} << ")";
+    return 0;
+}
+
+}  // namespace
+
 TXServer::TXServer(int width, int height) {
+    XSetErrorHandler(FailOnError);
     if (const char* old = std::getenv("DISPLAY")) OldDisplay = old;
     const char* from = std::getenv("LUMENFACE_DISPLAY_FROM");
     const int first = (from ? std::atoi(from) : 90) + 1;
@@ -28,7 +44,9 @@ TXServer::TXServer(int width, int height) {
         e2e::WaitUntil([&] { return (Dpy = XOpenDisplay(name.c_str())) != nullptr || !Server->Running(); }, 20s,
                        50ms);
         if (!Dpy) {
-            Server.reset();  // taken by someone else meanwhile: the next one
+            Server->Signal(SIGTERM);  // taken by someone else meanwhile: the next one
+            Server->Wait(10s);
+            Server.reset();
             continue;
         }
         Name = name;
@@ -39,7 +57,13 @@ TXServer::TXServer(int width, int height) {
 
 TXServer::~TXServer() {
     if (Dpy) XCloseDisplay(Dpy);
-    Server.reset();  // killed with its process group
+    if (Server) {
+        // SIGTERM, so the server removes its lock file and socket (SIGKILL
+        // would leave them, and the display number taken).
+        Server->Signal(SIGTERM);
+        Server->Wait(10s);
+        Server.reset();
+    }
     if (OldDisplay) setenv("DISPLAY", OldDisplay->c_str(), 1);
     else unsetenv("DISPLAY");
 }
