@@ -29,34 +29,29 @@ constexpr i64 PrefetchRows = 4;
 template <typename TMath, typename TCount>
 class TEdgePair {
 public:
-    // Copies of what the rows read, the blender's too, so that the pixel
-    // stores cannot be taken to change them and one base serves them all.
-    explicit TEdgePair(const TCoverage<TMath, TCount>& C)
-        : Blend(C.Blend), Surface(C.Surface), F(C.F), Fs(std::size_t(C.F)), FF(C.F * C.F),
-          XLo(C.Lo), XHi(C.Hi), Org(C.Origin), B(C.Base), WLo(C.WLo), WHi(C.WHi), M(C.Blend.Math) {}
-
     // Rows y .. of the two edges of Active, at most MaxRows. Returns the
     // number of rows done; 0 when the first is not apart or both edges are
     // vertical (the whole-row path does those rows at once); the edges are
     // then untouched.
-    i64 Rows(TVec<TEdge>& Active, i64 y, i64 MaxRows) {
+    static i64 Rows(const TCoverage<TMath, TCount>& C, TVec<TEdge>& Active, i64 y, i64 MaxRows) {
         TEdge* PL = &Active[0];
         TEdge* PR = &Active[1];
         if (PR->X < PL->X) std::swap(PL, PR);
         if ((IsVertical(*PL) && IsVertical(*PR)) || MaxRows <= 0) return 0;
+        const TEdgePair P(C);
         TEdge L = *PL, R = *PR;
         i64 Rows = 0;
         for (; Rows < MaxRows; ++Rows) {
-            const i64 la = L.X, lb = LastSubrowX(L, F);
-            const i64 ra = R.X, rb = LastSubrowX(R, F);
+            const i64 la = L.X, lb = LastSubrowX(L, P.F);
+            const i64 ra = R.X, rb = LastSubrowX(R, P.F);
             if (std::max(la, lb) >= std::min(ra, rb)) break;
             // Row, indexed by relative column.
-            std::uint32_t* Row = Surface.Bits + std::ptrdiff_t(y + Rows) * Surface.Stride + B;
+            std::uint32_t* Row = P.Surface.Bits + std::ptrdiff_t(y + Rows) * P.Surface.Stride + P.B;
             i64 cla, clb, cra, crb, r;
-            Col(la, cla, r);
-            Col(lb, clb, r);
-            Col(ra, cra, r);
-            Col(rb, crb, r);
+            P.Col(la, cla, r);
+            P.Col(lb, clb, r);
+            P.Col(ra, cra, r);
+            P.Col(rb, crb, r);
             const TEnds Ends{std::min(cla, clb), std::max(cla, clb), std::min(cra, crb),
                              std::max(cra, crb)};
 #if LUMENFACE_SSE2
@@ -64,16 +59,16 @@ public:
             // now (one line at each end is close enough) so that the rows
             // do not wait on memory one after the other.
             if (Rows + PrefetchRows < MaxRows) {
-                const std::uint32_t* Later = Row + std::ptrdiff_t(PrefetchRows) * Surface.Stride;
+                const std::uint32_t* Later = Row + std::ptrdiff_t(PrefetchRows) * P.Surface.Stride;
                 for (const i64 c : {Ends.aL, Ends.bR})
-                    _mm_prefetch(reinterpret_cast<const char*>(Later + std::clamp(c, WLo, WHi - 1)),
+                    _mm_prefetch(reinterpret_cast<const char*>(Later + std::clamp(c, P.WLo, P.WHi - 1)),
                                  _MM_HINT_T0);
             }
 #endif
             if (Ends.bL - Ends.aL <= 1 && Ends.bR - Ends.aR <= 1)
-                NarrowRow(Row, L, R, Ends);
+                P.NarrowRow(Row, L, R, Ends);
             else
-                CrossingRow(Row, L, R, la > lb, ra > rb, Ends);
+                P.CrossingRow(Row, L, R, la > lb, ra > rb, Ends);
         }
         *PL = L;
         *PR = R;
@@ -81,6 +76,13 @@ public:
     }
 
 private:
+    // Copies of what the rows read, the blender's too. Rows keeps them in a
+    // local object, so that the pixel stores cannot be taken to change them
+    // and they stay in registers.
+    explicit TEdgePair(const TCoverage<TMath, TCount>& C)
+        : Blend(C.Blend), Surface(C.Surface), F(C.F), Fs(std::size_t(C.F)), FF(C.F * C.F),
+          XLo(C.Lo), XHi(C.Hi), Org(C.Origin), B(C.Base), WLo(C.WLo), WHi(C.WHi), M(C.Blend.Math) {}
+
     // The columns each edge's crossings of a row fall in: aL..bL for the
     // left edge, aR..bR for the right.
     struct TEnds {

@@ -258,16 +258,19 @@ private:
     void FlushRuns(i64 y, std::size_t np, i64 Rows) {
         std::size_t nm = 0;
         const std::size_t ns = BuildSegments(np, nm);
+        // Locals, so that the pixel stores cannot be taken to change them.
         const TCount* d = Cov.Delta.data();
+        const TSegment* Seg = Segments;
+        const TBlender<TMath, TCount>& Blend = Cov.Blend;
         for (i64 r = 0; r < Rows; ++r) {
             std::uint32_t* Row = Cov.Pixel(y + r, 0);  // indexed by relative column
             for (std::size_t q = 0; q < ns; ++q) {
-                const TSegment& S = Segments[q];
+                const TSegment& S = Seg[q];
                 TCount c = S.Count;
                 if (S.Blend)
-                    Cov.Blend.Span(Row + S.From, d + S.From, std::size_t(S.To - S.From), c);
+                    Blend.Span(Row + S.From, d + S.From, std::size_t(S.To - S.From), c);
                 else
-                    Cov.Blend.Run(Row + S.From, S.To - S.From, c);
+                    Blend.Run(Row + S.From, S.To - S.From, c);
             }
         }
         TCount* w = Cov.Delta.data();

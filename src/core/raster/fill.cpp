@@ -146,7 +146,7 @@ private:
     i64 WholeRows(i64 j, i64 y) {
         const i64 Limit = std::min(NextEvent, HF) - j;
         i64 Rows = 0;
-        if (Active.size() == 2) Rows = TEdgePair<TMath, TCount>(Cov).Rows(Active, y, Limit / F);
+        if (Active.size() == 2) Rows = TEdgePair<TMath, TCount>::Rows(Cov, Active, y, Limit / F);
         if (Rows == 0) Rows = Whole.Rows(Active, y, Limit);
         return Rows;
     }
