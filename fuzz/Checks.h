@@ -18,6 +18,8 @@ using TCheck = std::string (*)(TBytes input);
 std::string CheckFill(TBytes input);
 // A program of region operations against the bitmap model.
 std::string CheckRegion(TBytes input);
+// A polygon with any 32-bit vertices against the centre rule and the limit.
+std::string CheckPolygonLimits(TBytes input);
 // ParseHandle and ParseCommandLine against a plain reading of their rules.
 std::string CheckCommandLine(TBytes input);
 // The settings file read, saved and read again through the file store.

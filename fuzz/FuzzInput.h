@@ -28,10 +28,11 @@ public:
 
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
 
-    // A number in [0, n); one byte when n fits in one, two otherwise.
+    // A number in [0, n) from as few bytes as n needs: one, two or four.
     std::uint32_t Below(std::uint32_t n) {
         if (n == 0) return 0;
-        return (n <= 256 ? Byte() : U16()) % n;
+        if (n <= 256) return Byte() % n;
+        return (n <= 65536 ? U16() : U32()) % n;
     }
 
     // A number in [low, high].

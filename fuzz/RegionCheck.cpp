@@ -1,7 +1,7 @@
 // The region type and the kept union of many, driven by a program read from
 // the input, against the bitmap model. Eight slots each hold a region and
 // its model; every step is one operation on them: a rectangle or polygon,
-// a huge shape clipped to the model's square, union, intersection, copy,
+// a huge rectangle clipped to the model's square, union, intersection, copy,
 // move, several unions without a read in between, and checks of covers,
 // bounds, equality, the rectangles, the joined rectangles and the kept
 // union of the slots. Reading a region settles what it deferred, so the
@@ -28,7 +28,6 @@ using model::TBitmap;
 
 constexpr std::size_t Slots = 8;
 constexpr int MaxSteps = 64;
-constexpr int MaxHugeShapes = 2;  // a huge polygon can have a hundred thousand bands
 constexpr std::size_t MaxVertices = 8;
 
 struct TSlot {
@@ -37,12 +36,12 @@ struct TSlot {
 };
 
 enum TOp : std::uint8_t {
-    opRect, opPolygon, opHuge, opUnion, opIntersect, opCopy, opMove, opManyRects,
+    opRect, opPolygon, opHugeRect, opUnion, opIntersect, opCopy, opMove, opManyRects,
     opCoversBounds, opEquality, opRead, opJoined, opKeptUnion, opClear, opCopyChanged, opUnitePolygon,
 };
 
 const char* const OpNames[] = {
-    "rectangle", "polygon", "huge shape", "union", "intersection", "copy", "move", "many rectangles",
+    "rectangle", "polygon", "huge rectangle", "union", "intersection", "copy", "move", "many rectangles",
     "covers and bounds", "equality", "read", "joined rectangles", "kept union", "clear",
     "copy changed", "polygon united",
 };
@@ -70,11 +69,11 @@ TRect Rect(TFuzzInput& in) {  // sometimes empty or inverted
     return {l, t, Coordinate(in), Coordinate(in)};
 }
 
-std::vector<TPoint> Polygon(TFuzzInput& in, bool huge) {
+std::vector<TPoint> Polygon(TFuzzInput& in) {
     std::vector<TPoint> points(in.Below(MaxVertices + 1));  // counts below 3 included
     for (TPoint& p : points) {
-        p.X = huge ? HugeCoordinate(in) : Coordinate(in);
-        p.Y = huge ? HugeCoordinate(in) : Coordinate(in);
+        p.X = Coordinate(in);
+        p.Y = Coordinate(in);
     }
     return points;
 }
@@ -155,7 +154,6 @@ private:
     TFuzzInput In;
     std::vector<TSlot> Slot;
     TRegionUnion Kept;
-    int HugeShapes = 0;
 
     std::string Step(TOp op, std::size_t i, std::size_t j) {
         TSlot& a = Slot[i];
@@ -167,11 +165,11 @@ private:
                 return "";
             }
             case opPolygon: {
-                const std::vector<TPoint> p = Polygon(In, false);
+                const std::vector<TPoint> p = Polygon(In);
                 a = {FromPolygon(p), model::ModelPolygon(p)};
                 return "";
             }
-            case opHuge: return Huge(a);
+            case opHugeRect: return Huge(a);
             case opUnion:
                 a.Region.Union(b.Region);
                 a.Model |= b.Model;
@@ -207,7 +205,7 @@ private:
                 return "";
             case opCopyChanged: return CopyChanged(a, b);
             case opUnitePolygon: {
-                const std::vector<TPoint> p = Polygon(In, false);
+                const std::vector<TPoint> p = Polygon(In);
                 a.Region.Union(FromPolygon(p));
                 a.Model |= model::ModelPolygon(p);
                 return "";
@@ -216,28 +214,14 @@ private:
         return "";
     }
 
-    // A polygon with any 32-bit vertices, or a rectangle, clipped to the
-    // model's square: within the square every pixel follows the centre rule
-    // exactly.
+    // A rectangle with any 32-bit corners, clipped to the model's square.
+    // (Polygons with any vertices have a target of their own: one near the
+    // size limit has a hundred thousand bands.)
     std::string Huge(TSlot& a) {
-        if (HugeShapes++ >= MaxHugeShapes) return "";
-        const TRegion square = TRegion::FromRect(Lo, Lo, Hi, Hi);
-        if (In.Byte() % 4 == 0) {
-            const TRect r{HugeCoordinate(In), HugeCoordinate(In), HugeCoordinate(In), HugeCoordinate(In)};
-            a.Region = FromRect(r);
-            a.Model = model::ModelRect(r);
-        } else {
-            const std::vector<TPoint> p = Polygon(In, true);
-            a.Region = FromPolygon(p);
-            const std::string banding = model::BandingFault(a.Region);
-            if (!banding.empty()) return "unclipped: " + banding;
-            for (const TRect& q : a.Region.Rects())
-                if (q.Left < -TRegion::PolygonLimit || q.Top < -TRegion::PolygonLimit ||
-                    q.Right > TRegion::PolygonLimit || q.Bottom > TRegion::PolygonLimit)
-                    return "a pixel beyond the polygon limit: " + model::ShowRect(q);
-            a.Model = model::ModelPolygon(p);
-        }
-        a.Region.Intersect(square);
+        const TRect r{HugeCoordinate(In), HugeCoordinate(In), HugeCoordinate(In), HugeCoordinate(In)};
+        a.Region = FromRect(r);
+        a.Model = model::ModelRect(r);
+        a.Region.Intersect(TRegion::FromRect(Lo, Lo, Hi, Hi));
         return "";
     }
 

@@ -25,8 +25,10 @@ struct TTarget {
 const TTarget Targets[] = {
     {"fill", CheckFill},
     {"region", CheckRegion},
+    {"polygon_limits", CheckPolygonLimits},
     {"command_line", CheckCommandLine},
     {"settings_file", CheckSettingsFile},
+    {"snap_options", CheckSnapOptions},
 };
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
