@@ -19,7 +19,7 @@
 #include "LitStretches.h"
 
 #if LUMENFACE_SSE2
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // Column spans one pixel wide, of 4 * Groups adjacent columns (at most
@@ -238,5 +238,5 @@ void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& S
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx
 #endif  // LUMENFACE_SSE2

@@ -12,7 +12,7 @@
 
 #include "FXPixel.h"
 
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // floor(s / D) as (s * Mul) >> 32, exact for 0 <= s <= 255 * D when
@@ -71,4 +71,4 @@ inline __m128i Quotient(__m128i s, __m128i Mul, __m128i Shift) {
 #endif
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx

@@ -13,7 +13,7 @@
 #include "LitStretches.h"
 
 #if LUMENFACE_SSE2
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // Window sums as differences of running sums. Running sums are kept per
@@ -107,5 +107,5 @@ void FilterLitSpanRunning(u32* First, std::ptrdiff_t Step, i64 N, i64 r, u64* Pr
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx
 #endif  // LUMENFACE_SSE2

@@ -15,7 +15,7 @@
 #include "BoxDivision.h"
 #include "LitStretches.h"
 
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // Src holds the span's original values (N of them, one apart), Dst receives
@@ -80,4 +80,4 @@ void FilterColumnsScalar(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx

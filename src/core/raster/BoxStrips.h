@@ -15,7 +15,7 @@
 #include "LitStretches.h"
 
 #if LUMENFACE_SSE2
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // A strip of 4 * Groups adjacent columns (at most 16), N rows, Stride pixels
@@ -91,5 +91,5 @@ void FilterStrips(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32*
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx
 #endif  // LUMENFACE_SSE2

@@ -11,7 +11,7 @@
 
 #include "FXPixel.h"
 
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // floor(c * Num / Den) for every channel value c, saturated at 255 (only
@@ -68,4 +68,4 @@ void ScaleRun(u32* p, u64 Count, const TScaleTable& T) {
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx

@@ -37,11 +37,13 @@
 #include "BoxStrips.h"
 #include "ChannelScale.h"
 #include "FXPixel.h"
+#include "RasterInts.h"
 
 namespace lumenface {
 namespace {
 
-using namespace fx;
+using namespace raster;
+using namespace raster::fx;
 
 // Rectangle clipped to the surface: the blur and the fade never touch memory
 // outside it, whatever rectangles they are given.

@@ -1,18 +1,15 @@
 // The pixel format the effects work on: 0x00RRGGBB in 32 bits, the top byte
-// carrying no colour and written 0 by every effect; the integer names the
-// effects' pieces share.
+// carrying no colour and written 0 by every effect, and the vector and lane
+// widths of the SSE2 paths.
 #pragma once
 
 #include <cstdint>
 
+#include "RasterInts.h"
 #include "Sse2.h"
 
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
-
-using i64 = std::int64_t;
-using u64 = std::uint64_t;
-using u32 = std::uint32_t;
 
 constexpr u32 ColourMask = 0x00FFFFFFu;  // top byte carries no colour
 constexpr i64 MaxChannel = 255;
@@ -31,4 +28,4 @@ inline __m128i Widen(u32 p) {
 #endif
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx

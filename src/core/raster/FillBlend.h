@@ -15,7 +15,7 @@
 #include "FillEdge.h"
 #include "Sse2.h"
 
-namespace lumenface::fill {
+namespace lumenface::raster::fill {
 namespace {  // fill.cpp's own pieces, included by it alone
 
 // Factor up to this keeps the blend's product (255 * Factor^2 per channel)
@@ -262,4 +262,4 @@ private:
 };
 
 }  // namespace
-}  // namespace lumenface::fill
+}  // namespace lumenface::raster::fill

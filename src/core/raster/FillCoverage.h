@@ -23,9 +23,11 @@
 #include "FillBlend.h"
 #include "IntMath.h"
 
-namespace lumenface::fill {
+namespace lumenface::raster::fill {
 namespace {  // fill.cpp's own pieces, included by it alone
 
+// The difference array of the pixel row being scanned, the clamp of its
+// crossings and the map from crossings to the surface's columns.
 template <typename TMath, typename TCount>
 class TCoverage {
 public:
@@ -111,4 +113,4 @@ public:
 };
 
 }  // namespace
-}  // namespace lumenface::fill
+}  // namespace lumenface::raster::fill

@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "InsertionSort.h"
+#include "RasterInts.h"
 #include "Types.h"
 
-namespace lumenface::fill {
+namespace lumenface::raster::fill {
 namespace {  // fill.cpp's own pieces, included by it alone
-
-using i64 = std::int64_t;
-using u64 = std::uint64_t;
-using u32 = std::uint32_t;
 
 // The working arrays of one fill come from a block on the stack (see
 // FillPolygon) and only spill to the heap for large polygons.
@@ -153,4 +150,4 @@ inline void SortByX(TVec<TEdge>& Active) {
 }
 
 }  // namespace
-}  // namespace lumenface::fill
+}  // namespace lumenface::raster::fill

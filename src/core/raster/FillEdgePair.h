@@ -20,7 +20,7 @@
 
 #include "FillCoverage.h"
 
-namespace lumenface::fill {
+namespace lumenface::raster::fill {
 namespace {  // fill.cpp's own pieces, included by it alone
 
 // How many rows ahead the two-edge rows prefetch the pixels they blend.
@@ -198,4 +198,4 @@ private:
 };
 
 }  // namespace
-}  // namespace lumenface::fill
+}  // namespace lumenface::raster::fill

@@ -26,7 +26,7 @@
 
 #include "FillCoverage.h"
 
-namespace lumenface::fill {
+namespace lumenface::raster::fill {
 namespace {  // fill.cpp's own pieces, included by it alone
 
 template <typename TMath, typename TCount>
@@ -341,4 +341,4 @@ private:
 };
 
 }  // namespace
-}  // namespace lumenface::fill
+}  // namespace lumenface::raster::fill

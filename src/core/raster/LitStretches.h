@@ -13,7 +13,7 @@
 
 #include "FXPixel.h"
 
-namespace lumenface::fx {
+namespace lumenface::raster::fx {
 namespace {  // FX.cpp's own pieces, included by it alone
 
 // Black stretches. A box filter of black is black: output i can differ from
@@ -139,4 +139,4 @@ void ForEachLitStretch(const TScan& S, i64 N, i64 r, TFilter&& Filter) {
 }
 
 }  // namespace
-}  // namespace lumenface::fx
+}  // namespace lumenface::raster::fx

@@ -39,11 +39,13 @@
 #include "FillWholeRows.h"
 #include "InsertionSort.h"
 #include "IntMath.h"
+#include "RasterInts.h"
 
 namespace lumenface {
 namespace {
 
-using namespace fill;
+using namespace raster;
+using namespace raster::fill;
 
 // Room on the stack for the edge table, the active edges and the row
 // arrays of the faces' shapes (a few edges, a few hundred columns); larger
