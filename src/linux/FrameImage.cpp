@@ -84,7 +84,11 @@ void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) 
     const auto w = static_cast<unsigned>(Width), h = static_cast<unsigned>(Height);
     if (Shm) XShmPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h, False);
     else XPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h);
-    XSync(Dpy, False);
+    // Sent, not waited for: a round trip (or a completion event) would have
+    // the X library allocate its answer every frame. The server reads the
+    // segment as it handles the request, long before the next frame writes
+    // it 200 ms later.
+    XFlush(Dpy);
 }
 
 }  // namespace lumenface

@@ -29,8 +29,7 @@ public:
     TPixelSurface* Surface() { return &Pixels; }
     bool UsesShm() const { return Shm; }
 
-    // Puts the whole image at (x, y) of the drawable and waits until the
-    // server has read it, so the next frame may overwrite the pixels.
+    // Puts the whole image at (x, y) of the drawable and sends the request.
     void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
 
 private:

@@ -11,10 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FaceFactory.h"
-#include "Monitors.h"
-#include "OSError.h"
-
 namespace lumenface {
 namespace {
 
@@ -227,7 +223,8 @@ void THost::Show() {
     if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
 }
 
-bool THost::TargetFailed() { return Trap.Failed() && TXErrorTrap::LastResource() == Target; }
+// Errors come in with the events the loop reads; no round trip per frame.
+bool THost::TargetFailed() { return Trap.FailedSoFar() && TXErrorTrap::LastResource() == Target; }
 
 void THost::End(const std::string& message) {
     Running = false;

@@ -26,6 +26,7 @@
 #include "CairoCanvas.h"
 #include "FaceFactory.h"
 #include "IcuLocale.h"
+#include "OSError.h"
 #include "Options.h"
 #include "Renderer.h"
 #include "SaverRules.h"

@@ -32,6 +32,10 @@ TXErrorTrap::~TXErrorTrap() {
 
 bool TXErrorTrap::Failed() {
     XSync(Dpy, False);
+    return FailedSoFar();
+}
+
+bool TXErrorTrap::FailedSoFar() {
     const bool failed = Errors.Count > 0;
     Errors.Count = 0;
     return failed;

@@ -67,6 +67,9 @@ public:
     // Sends every request so far and answers whether any of them failed
     // since the trap was set (or last asked); clears the count.
     bool Failed();
+    // The same for the requests whose answers have come in so far, without
+    // a round trip.
+    bool FailedSoFar();
     // The last failed request's error code and resource.
     static unsigned char LastCode();
     static XID LastResource();
