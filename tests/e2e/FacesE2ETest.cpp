@@ -19,7 +19,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Harness.h"
@@ -121,6 +120,11 @@ struct TShot {
     std::tm Time{};  // the local time the screenshot was taken at
 };
 
+// Whether the picture holds a painted frame: the caption at the lower right.
+bool ShowsTheCaption(const TImage& image) {
+    return image.Count(ScreenWidth - 500, ScreenHeight - 80, ScreenWidth, ScreenHeight, IsYellow) > 100;
+}
+
 class FacesE2ETest : public ::testing::Test {
 protected:
     // The stored values as they were, read once and put back after the last test.
@@ -144,32 +148,44 @@ protected:
 
     // Runs the saver with the face stored (the other settings at their
     // defaults: seconds on, glow 25, no afterglow, no date), takes a
-    // screenshot once it has painted, then ends it with a key. The screenshot
-    // is taken again when the hour changed while it was being taken.
+    // screenshot once it has painted, then ends it with a key.
     std::optional<TShot> Show(int faceKind) {
         EXPECT_TRUE(RegAdd(Key, "FaceKind", "REG_DWORD", std::to_string(faceKind)));
         EXPECT_TRUE(RegAdd(Key, "Color", "REG_DWORD", FaceColorRef));
-        TProcess saver(WineCommand({SaverPath(), "/s"}));
-        EXPECT_TRUE(saver.Started());
-        const bool shown = WaitUntil(
-            [&] {
-                const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-                return Field(found, "count").value_or("0") != "0" || !saver.Running();
-            },
-            30s, 200ms);
-        if (!shown || !saver.Running()) {
-            ADD_FAILURE() << "no saver window: " << saver.Output();
-            return std::nullopt;
-        }
-        // A few 200 ms frames.
-        std::this_thread::sleep_for(1s);
+        const std::unique_ptr<TProcess> saver = StartFullScreenSaver({SaverPath(), "/s"});
+        if (!saver->Running()) return std::nullopt;  // reported
+        // The first frame comes after the run reaches its message loop:
+        // screenshots are taken until one shows a whole frame (the caption is
+        // drawn last), and that one is checked.
         const std::string path = ::testing::TempDir() + "lumenface-face" + std::to_string(faceKind) + ".ppm";
         std::optional<TShot> shot;
-        for (int attempt = 0; attempt < 2 && !shot; ++attempt) {
+        bool failed = false;
+        const bool painted = WaitUntil(
+            [&] {
+                shot = TakeShot(path, failed);
+                return failed || (shot && ShowsTheCaption(shot->Image));
+            },
+            StartTimeout, 200ms);
+        EXPECT_TRUE(painted) << "no painted frame appeared on the screen";
+        if (!painted || failed) shot.reset();
+        std::remove(path.c_str());
+        XKey("space");
+        const std::optional<int> code = saver->Wait(ExitTimeout);
+        EXPECT_TRUE(code.has_value()) << "the saver is still running";
+        EXPECT_EQ(code.value_or(-1), 0) << saver->Output();
+        return shot;
+    }
+
+    // A screenshot and the local time it was taken at; taken again when the
+    // hour changed while it was being taken. Sets `failed` (reported) when
+    // no picture could be had.
+    static std::optional<TShot> TakeShot(const std::string& path, bool& failed) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
             const std::time_t before = std::time(nullptr);
             if (!Screenshot(path)) {
                 ADD_FAILURE() << "the screenshot failed";
-                break;
+                failed = true;
+                return std::nullopt;
             }
             const std::time_t after = std::time(nullptr);
             TShot taken;
@@ -179,16 +195,12 @@ protected:
             if (late.tm_hour != taken.Time.tm_hour) continue;
             if (!taken.Image.Load(path) || taken.Image.Width != ScreenWidth || taken.Image.Height != ScreenHeight) {
                 ADD_FAILURE() << path << " is not a 1920 x 1080 picture";
-                break;
+                failed = true;
+                return std::nullopt;
             }
-            shot = std::move(taken);
+            return taken;
         }
-        std::remove(path.c_str());
-        XKey("space");
-        const std::optional<int> code = saver.Wait(10s);
-        EXPECT_TRUE(code.has_value()) << "the saver is still running";
-        EXPECT_EQ(code.value_or(-1), 0) << saver.Output();
-        return shot;
+        return std::nullopt;
     }
 
     static inline std::map<std::string, std::optional<std::string>> Saved;

@@ -214,12 +214,51 @@ void XMouseMoveRelative(int dx, int dy) {
     Xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
 }
 
+namespace {
+
+std::string RootWindow() {
+    // "xwininfo: Window id: 1293 (the root window) ..."
+    const std::string info = RunCommand({"xwininfo", "-root", "-int"}, 10s).Output;
+    const std::string marker = "Window id: ";
+    const std::size_t at = info.find(marker);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + marker.size();
+    return info.substr(start, info.find(' ', start) - start);
+}
+
+}  // namespace
+
+bool PointerOverAWindow() {
+    static const std::string root = RootWindow();
+    const std::optional<std::string> window =
+        Field(RunCommand({"xdotool", "getmouselocation", "--shell"}, 10s).Output, "WINDOW");
+    return !root.empty() && window && !window->empty() && *window != root;
+}
+
+std::unique_ptr<TProcess> StartFullScreenSaver(const std::vector<std::string>& args, std::string* report) {
+    auto saver = std::make_unique<TProcess>(WineCommand(args));
+    EXPECT_TRUE(saver->Started());
+    std::string found;
+    const bool ready = WaitUntil(
+        [&] {
+            if (!saver->Running()) return true;
+            found = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
+            return Field(found, "window1.responding") == "1" && Field(found, "window1.visible") == "1" &&
+                   PointerOverAWindow();
+        },
+        StartTimeout, 200ms);
+    EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
+    EXPECT_TRUE(ready) << "the saver's window did not become ready: " << found;
+    if (report != nullptr) *report = found;
+    return saver;
+}
+
 bool Screenshot(const std::string& path) {
-    return RunCommand({"import", "-window", "root", path}, 30s).ExitCode == 0;
+    return RunCommand({"import", "-window", "root", path}, ExitTimeout).ExitCode == 0;
 }
 
 std::optional<std::string> RegQuery(const std::string& key, const std::string& value) {
-    const TCommandResult r = RunCommand(WineCommand({"reg", "query", key, "/v", value}), 30s);
+    const TCommandResult r = RunCommand(WineCommand({"reg", "query", key, "/v", value}), ExitTimeout);
     if (r.ExitCode != 0) return std::nullopt;
     // "    <name>    <type>    <data>"
     std::istringstream lines(r.Output);
@@ -237,13 +276,13 @@ std::optional<std::string> RegQuery(const std::string& key, const std::string& v
 }
 
 bool RegAdd(const std::string& key, const std::string& value, const std::string& type, const std::string& data) {
-    return RunCommand(WineCommand({"reg", "add", key, "/v", value, "/t", type, "/d", data, "/f"}), 30s).ExitCode == 0;
+    return RunCommand(WineCommand({"reg", "add", key, "/v", value, "/t", type, "/d", data, "/f"}), ExitTimeout).ExitCode == 0;
 }
 
 bool RegDeleteKey(const std::string& key) {
-    return RunCommand(WineCommand({"reg", "delete", key, "/f"}), 30s).ExitCode == 0;
+    return RunCommand(WineCommand({"reg", "delete", key, "/f"}), ExitTimeout).ExitCode == 0;
 }
 
-void WaitWineIdle() { RunCommand({"wineserver", "-w"}, 60s); }
+void WaitWineIdle() { RunCommand({"wineserver", "-w"}, 2 * ExitTimeout); }
 
 }  // namespace lumenface::e2e

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@ namespace lumenface::e2e {
 
 using namespace std::chrono_literals;
 using Milliseconds = std::chrono::milliseconds;
+
+// Generous bounds for a busy machine (two cores, both loaded): every wait
+// ends as soon as what it waits for has happened, so these only bound a
+// failure.
+inline constexpr Milliseconds StartTimeout = 90s;  // a program's window is ready
+inline constexpr Milliseconds ExitTimeout = 60s;   // a program has ended
 
 // The Windows build holding lumenface.scr: $LUMENFACE_WINDOWS_BUILD, or the
 // build/windows directory of this tree.
@@ -88,6 +95,17 @@ void XKey(const std::string& keysym);
 void XClick(int button);
 void XMouseMove(int x, int y);
 void XMouseMoveRelative(int dx, int dy);
+
+// Whether the pointer is over a window mapped on the X screen (not the root):
+// a full-screen window has been mapped, so keys, clicks and movement reach it.
+bool PointerOverAWindow();
+
+// Starts lumenface.scr with the arguments (its path first) and waits until its
+// full-screen window is ready for a user: shown, its style settled, its run in
+// the message loop (the cursor anchor and start tick taken), and mapped on the
+// X screen under the pointer. Fills `report` with what the helper's
+// find-saver printed then. Fails the test when that does not happen.
+std::unique_ptr<TProcess> StartFullScreenSaver(const std::vector<std::string>& args, std::string* report = nullptr);
 
 // Saves the whole X screen as an image file (PNG by the extension).
 bool Screenshot(const std::string& path);

@@ -92,7 +92,7 @@ struct TRegValue {
 };
 
 std::optional<TRegValue> QueryValue(const std::string& key, const std::string& name) {
-    const TCommandResult r = RunCommand(WineCommand({"reg", "query", key, "/v", name}), 30s);
+    const TCommandResult r = RunCommand(WineCommand({"reg", "query", key, "/v", name}), ExitTimeout);
     if (r.ExitCode != 0) return std::nullopt;
     std::istringstream lines(r.Output);
     for (std::string line; std::getline(lines, line);) {
@@ -109,11 +109,11 @@ std::optional<TRegValue> QueryValue(const std::string& key, const std::string& n
 }
 
 bool KeyExists(const std::string& key) {
-    return RunCommand(WineCommand({"reg", "query", key}), 30s).ExitCode == 0;
+    return RunCommand(WineCommand({"reg", "query", key}), ExitTimeout).ExitCode == 0;
 }
 
 void DeleteValue(const std::string& key, const std::string& name) {
-    RunCommand(WineCommand({"reg", "delete", key, "/v", name, "/f"}), 30s);
+    RunCommand(WineCommand({"reg", "delete", key, "/v", name, "/f"}), ExitTimeout);
 }
 
 // Sets a registry value for the scope and puts back what was there: the old
@@ -213,35 +213,37 @@ protected:
                                              SystemDirectory() / "password.cpl");
     }
 
-    // Starts the saver full screen and waits for its window.
+    // Starts the saver full screen and waits until its window is ready for
+    // input, its start tick taken.
     std::unique_ptr<TProcess> StartSaver(const std::string& scr) const {
-        auto saver = std::make_unique<TProcess>(WineCommand({scr, "/s"}));
-        EXPECT_TRUE(saver->Started());
-        const bool shown = WaitUntil(
-            [&] {
-                const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-                return Field(found, "count").value_or("0") != "0" || !saver->Running();
-            },
-            30s, 200ms);
-        EXPECT_TRUE(shown) << "no saver window appeared";
-        EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
-        // Let the run reach its message loop before any input arrives.
-        std::this_thread::sleep_for(700ms);
-        return saver;
+        return StartFullScreenSaver({scr, "/s"});
     }
 
+    // The grace period is the saver's own time, counted from the start tick
+    // it took before it was ready: past it once this much has gone by since.
     static void WaitPastGracePeriod() { std::this_thread::sleep_for(GracePeriod + 500ms); }
 
     void ExpectEndsWithZero(TProcess& saver) const {
-        const std::optional<int> code = saver.Wait(10s);
+        const std::optional<int> code = saver.Wait(ExitTimeout);
         ASSERT_TRUE(code.has_value()) << "the saver is still running";
         EXPECT_EQ(*code, 0) << saver.Output();
     }
 
+    // After a refused password: the saver is back in its message loop with
+    // its one window, and still there a while later (that nothing happens
+    // can only be watched for a time; the wait starts once it is back).
     void ExpectKeepsRunning(TProcess& saver) const {
+        std::string found;
+        const bool back = WaitUntil(
+            [&] {
+                found = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
+                return Field(found, "window1.responding") == "1" || !saver.Running();
+            },
+            StartTimeout, 200ms);
+        EXPECT_TRUE(back) << "the saver did not take messages again: " << found;
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(saver.Running()) << "the saver ended: " << saver.Output();
-        const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
+        found = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
         EXPECT_EQ(Field(found, "count"), "1") << found;
     }
 
@@ -268,7 +270,7 @@ TEST_F(PasswordE2ETest, ARefusedPasswordKeepsTheSaverRunningAndAnAcceptedOneEnds
     WaitPastGracePeriod();
 
     XKey("space");
-    ASSERT_TRUE(WaitUntil([&] { return Calls().size() == 1; }, 10s)) << "the component was not called";
+    ASSERT_TRUE(WaitUntil([&] { return Calls().size() == 1; }, ExitTimeout)) << "the component was not called";
     ExpectKeepsRunning(*saver);
 
     SetAnswer(1);
@@ -322,7 +324,7 @@ class ChangePasswordE2ETest : public PasswordE2ETest, public ::testing::WithPara
 TEST_P(ChangePasswordE2ETest, CallsTheSystemMprWithTheOwner) {
     std::vector<std::string> args{SaverPath()};
     args.insert(args.end(), GetParam().Args.begin(), GetParam().Args.end());
-    const TCommandResult r = RunCommand(WineCommand(args), 60s);
+    const TCommandResult r = RunCommand(WineCommand(args), StartTimeout + ExitTimeout);
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
 
     const auto calls = Calls();

@@ -32,29 +32,16 @@ protected:
         XMouseMove(Screen.Width / 2, Screen.Height / 2);
     }
 
-    // Starts the saver with the test's switch (none for "") and waits for its
-    // window; fills Found with what the helper reports.
+    // Starts the saver with the test's switch (none for "") and waits until
+    // its window is ready for input; fills Found with what the helper reports.
     std::unique_ptr<TProcess> Start() {
         std::vector<std::string> args{SaverPath()};
         if (*GetParam() != '\0') args.push_back(GetParam());
-        auto saver = std::make_unique<TProcess>(WineCommand(args));
-        EXPECT_TRUE(saver->Started());
-        const bool shown = WaitUntil(
-            [&] {
-                Found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-                return Field(Found, "count").value_or("0") != "0" || !saver->Running();
-            },
-            30s, 200ms);
-        EXPECT_TRUE(shown) << "no saver window appeared";
-        EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
-        // Let the run reach its message loop: anchor and start tick are set
-        // once the window exists and the renderer is made.
-        std::this_thread::sleep_for(700ms);
-        return saver;
+        return StartFullScreenSaver(args, &Found);
     }
 
     void ExpectEndsWithZero(TProcess& saver) {
-        const std::optional<int> code = saver.Wait(10s);
+        const std::optional<int> code = saver.Wait(ExitTimeout);
         ASSERT_TRUE(code.has_value()) << "the saver is still running";
         EXPECT_EQ(*code, 0) << saver.Output();
     }
@@ -90,6 +77,10 @@ TEST_P(FullScreenSaverTest, MovementOfThirtyIsIgnoredAndThirtyOneEnds) {
     XMouseMoveRelative(20, 0);
     XMouseMoveRelative(0, 10);  // 20 + 10 = 30 from where it started
     XMouseMoveRelative(-10, 0); // back: still 10 + 10
+    // The saver has read the moves once it answers a message again; that they
+    // end nothing can only be watched for a while after that.
+    const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
+    EXPECT_EQ(Field(found, "window1.responding"), "1") << found;
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(saver->Running()) << "30 pixels ended the saver";
 
@@ -106,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, FullScreenSaverTest, ::testing::Values("", "/
 // both live on the same Windows desktop; it reports what it saw.
 std::string RunPreview(const std::string& scenario) {
     const TCommandResult r =
-        RunCommand(WineCommand({HelperPath(), "preview", WindowsPath(SaverPath()), scenario}), 60s);
+        RunCommand(WineCommand({HelperPath(), "preview", WindowsPath(SaverPath()), scenario}), 3 * StartTimeout);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     return r.Output;
 }
@@ -124,6 +115,7 @@ TEST(PreviewTest, IgnoresInputAndEndsOnASystemCommand) {
     ASSERT_TRUE(RequireEnvironment());
     const std::string report = RunPreview("input");
     ExpectChildFillsTheParent(report);
+    EXPECT_EQ(Field(report, "input_taken"), "1") << report;
     EXPECT_EQ(Field(report, "running_after_input"), "1") << report;
     EXPECT_EQ(Field(report, "child_after_input"), "1") << report;
     EXPECT_EQ(Field(report, "exit"), "0") << report;
@@ -161,7 +153,7 @@ TEST(PreviewTest, AHandleNamingNoWindowEndsAtOnce) {
     ASSERT_TRUE(RequireEnvironment());
     for (const char* handle : {"12345", "0x7FFFFFF0", "-2"}) {
         TProcess saver(WineCommand({SaverPath(), "/p", handle}));
-        const std::optional<int> code = saver.Wait(15s);
+        const std::optional<int> code = saver.Wait(ExitTimeout);
         ASSERT_TRUE(code.has_value()) << "/p " << handle << " is still running";
         EXPECT_EQ(*code, 0) << "/p " << handle << ": " << saver.Output();
     }

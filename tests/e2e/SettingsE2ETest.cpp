@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "Harness.h"
 
@@ -34,10 +33,11 @@ protected:
         WaitWineIdle();
     }
 
-    // Starts the dialog and waits until its window is mapped on the X screen
-    // and has the keyboard focus; the X window id, or nothing. The window is
-    // named before it is mapped, and focusing an unmapped window fails, so
-    // both are tried again until they succeed.
+    // Starts the dialog and waits until its window is mapped on the X screen,
+    // has the keyboard focus and runs its modal loop (it answers a message);
+    // the X window id, or nothing. The window is named before it is mapped,
+    // and focusing an unmapped window fails, so all are tried again until
+    // they succeed.
     std::optional<std::string> Open(const std::string& switchText) {
         Dialog = std::make_unique<TProcess>(WineCommand({SaverPath(), switchText}));
         EXPECT_TRUE(Dialog->Started());
@@ -47,29 +47,30 @@ protected:
             [&] {
                 if (!Dialog->Running()) return true;
                 const TCommandResult found =
-                    RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^Settings$"}, 10s);
+                    RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^Settings$"}, 30s);
                 window = found.Output.substr(0, found.Output.find('\n'));
                 focused = !window.empty() &&
-                          RunCommand({"xdotool", "windowfocus", "--sync", window}, 10s).ExitCode == 0;
+                          RunCommand({"xdotool", "windowfocus", "--sync", window}, 30s).ExitCode == 0 &&
+                          Field(RunCommand(WineCommand({HelperPath(), "find-dialog", "Settings"}), StartTimeout)
+                                    .Output,
+                                "dialog.responding") == "1";
                 return focused;
             },
-            30s, 200ms);
+            StartTimeout, 200ms);
         if (!focused) {
             ADD_FAILURE() << "no Settings dialog appeared and took the focus: " << Dialog->Output();
             return std::nullopt;
         }
-        std::this_thread::sleep_for(500ms);
         return window;
     }
-    // Keys to the focused dialog, one at a time, as a user types them.
+    // Keys to the focused dialog, one at a time, as a user types them. The
+    // dialog takes them from its queue in order, each to the control that has
+    // the focus when it is taken.
     void Keys(std::initializer_list<const char*> keys) {
-        for (const char* key : keys) {
-            EXPECT_EQ(RunCommand({"xdotool", "key", key}, 10s).ExitCode, 0) << key;
-            std::this_thread::sleep_for(200ms);
-        }
+        for (const char* key : keys) EXPECT_EQ(RunCommand({"xdotool", "key", key}, 30s).ExitCode, 0) << key;
     }
     void ExpectExitsWithZero() {
-        const std::optional<int> code = Dialog->Wait(15s);
+        const std::optional<int> code = Dialog->Wait(ExitTimeout);
         ASSERT_TRUE(code.has_value()) << "the dialog is still open";
         EXPECT_EQ(*code, 0) << Dialog->Output();
     }
@@ -114,7 +115,8 @@ TEST_F(SettingsE2ETest, ShowsTheStoredSettingsAndEnterKeepsThem) {
 }
 
 TEST_F(SettingsE2ETest, OwnedByTheWindowAfterTheColonAndOkStoresTheControls) {
-    const TCommandResult r = RunCommand(WineCommand({HelperPath(), "owner", WindowsPath(SaverPath())}), 90s);
+    const TCommandResult r =
+        RunCommand(WineCommand({HelperPath(), "owner", WindowsPath(SaverPath())}), 3 * StartTimeout);
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
     const std::string& report = r.Output;
     ASSERT_EQ(Field(report, "dialog"), "found") << report;

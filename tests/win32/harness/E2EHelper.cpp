@@ -1,7 +1,12 @@
 // Windows helper of the end-to-end tests. Prints "key=value" lines.
 //
 //   find-saver               the top-level windows of class
-//                            "WindowsScreenSaverClass" and the virtual screen
+//                            "WindowsScreenSaverClass" and the virtual
+//                            screen; whether each answers a message (its
+//                            thread is in its message loop), and its style
+//                            read after that, once the window is shown
+//   find-dialog CAPTION      whether a top-level dialog with the caption is
+//                            visible and answers a message
 //   preview SCR SCENARIO     makes a parent window, starts "SCR /p HWND" and
 //                            plays SCENARIO against the preview:
 //     input                  keys, buttons, wheel, movement and SC_SCREENSAVE
@@ -37,6 +42,10 @@ namespace {
 const wchar_t SaverClass[] = L"WindowsScreenSaverClass";
 constexpr int PreviewWidth = 152;
 constexpr int PreviewHeight = 112;
+// Generous bounds for a busy machine: every wait ends as soon as what it
+// waits for has happened.
+constexpr DWORD StartWaitMs = 60000;
+constexpr DWORD ExitWaitMs = 60000;
 
 void Print(const char* format, ...) {
     va_list args;
@@ -48,12 +57,20 @@ void Print(const char* format, ...) {
 
 void PrintRect(const char* key, const RECT& r) { Print("%s=%ld,%ld,%ld,%ld\n", key, r.left, r.top, r.right, r.bottom); }
 
+// Whether the window's thread takes a message within the time: it is in a
+// message loop, past the start-up work before it.
+bool Answers(HWND window, UINT milliseconds) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+}
+
 BOOL CALLBACK ReportSaverWindow(HWND window, LPARAM count) {
     wchar_t name[64];
     if (GetClassNameW(window, name, 64) == 0 || std::wstring(name) != SaverClass) return TRUE;
+    const int n = ++*reinterpret_cast<int*>(count);
+    Print("window%d.responding=%d\n", n, Answers(window, 2000) ? 1 : 0);
     RECT r{};
     GetWindowRect(window, &r);
-    const int n = ++*reinterpret_cast<int*>(count);
     Print("window%d.style=%08lx\n", n, static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)));
     Print("window%d.exstyle=%08lx\n", n, static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
     Print("window%d.visible=%d\n", n, IsWindowVisible(window) ? 1 : 0);
@@ -113,6 +130,22 @@ bool StartSaver(const std::wstring& scr, const std::wstring& switches, PROCESS_I
     return true;
 }
 
+// The preview's window in the parent once it is shown and its run has reached
+// the message loop; null when the saver ends first or the wait runs out. A
+// window is found while it is still being created, before it is shown.
+HWND WaitForPreview(HANDLE process, HWND parent) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < StartWaitMs) {
+        const HWND child = FindWindowExW(parent, nullptr, SaverClass, nullptr);
+        // Answers pumps this thread's sent messages while it waits: the
+        // child's creation sends to the parent.
+        if (child != nullptr && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0 && Answers(child, 1000))
+            return child;
+        if (PumpUntilExit(process, 50)) return nullptr;
+    }
+    return nullptr;
+}
+
 HWND MakeParent() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -141,14 +174,10 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
     PROCESS_INFORMATION info{};
     if (!StartSaver(scr, L" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent)), info)) return 2;
 
-    HWND child = nullptr;
-    for (int i = 0; i < 300 && child == nullptr; ++i) {
-        if (PumpUntilExit(info.hProcess, 50)) break;
-        child = FindWindowExW(parent, nullptr, SaverClass, nullptr);
-    }
+    const HWND child = WaitForPreview(info.hProcess, parent);
     if (child == nullptr) {
         Print("child=none\n");
-        ReportExit(info.hProcess, 5000);
+        ReportExit(info.hProcess, ExitWaitMs);
         return 0;
     }
     RECT r{};
@@ -159,7 +188,6 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
     Print("child.style=%08lx\n", static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)));
     Print("child.exstyle=%08lx\n", static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)));
     Print("child.parent_is_ours=%d\n", GetParent(child) == parent ? 1 : 0);
-    PumpUntilExit(info.hProcess, 300);  // let the run reach its message loop
 
     if (scenario == L"input") {
         // What ends the full-screen saver; the preview must ignore all of it.
@@ -173,9 +201,20 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
         SetCursorPos(p.x + 200, p.y + 150);
         PostMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
         PostMessageW(child, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
-        const bool ended = PumpUntilExit(info.hProcess, 1500);
+        // Posted messages are taken in order: once WM_SETREDRAW, posted last,
+        // has cleared WS_VISIBLE (its default handling), the child has taken
+        // everything before it, and whatever it did about it has been done.
+        PostMessageW(child, WM_SETREDRAW, FALSE, 0);
+        const DWORD start = GetTickCount();
+        bool ended = false;
+        while (!ended && IsWindow(child) && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0 &&
+               GetTickCount() - start < StartWaitMs)
+            ended = PumpUntilExit(info.hProcess, 50);
+        ended = ended || WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
+        Print("input_taken=%d\n", IsWindow(child) && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) == 0 ? 1 : 0);
         Print("running_after_input=%d\n", ended ? 0 : 1);
         Print("child_after_input=%d\n", IsWindow(child) ? 1 : 0);
+        PostMessageW(child, WM_SETREDRAW, TRUE, 0);
         PostMessageW(child, WM_SYSCOMMAND, SC_CLOSE, 0);
     } else if (scenario == L"destroy-parent") {
         DestroyWindow(parent);
@@ -183,7 +222,7 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
         Print("error=unknown scenario\n");
         TerminateProcess(info.hProcess, 98);
     }
-    ReportExit(info.hProcess, 10000);
+    ReportExit(info.hProcess, ExitWaitMs);
     CloseHandle(info.hProcess);
     return 0;
 }
@@ -201,7 +240,7 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     GetWindowThreadProcessId(window, &process);
     wchar_t name[64];
     wchar_t caption[64];
-    if (process != search.ProcessId || !IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 ||
+    if ((search.ProcessId != 0 && process != search.ProcessId) || !IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 ||
         std::wstring(name) != L"#32770" || GetWindowTextW(window, caption, 64) == 0 ||
         std::wstring(caption) != search.Caption)
         return TRUE;
@@ -216,10 +255,14 @@ HWND FindDialog(DWORD processId, const wchar_t* caption) {
 }
 
 // Waits (pumping, so that the other process's sent messages reach our
-// windows) until the dialog appears; null when it does not or the process ends.
+// windows) until the dialog appears and its thread answers messages (its
+// modal loop runs, the dialog has opened); null when it does not or the
+// process ends.
 HWND WaitForDialog(HANDLE process, DWORD processId, const wchar_t* caption) {
-    for (int i = 0; i < 400; ++i) {
-        if (const HWND found = FindDialog(processId, caption)) return found;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < StartWaitMs) {
+        const HWND found = FindDialog(processId, caption);
+        if (found != nullptr && Answers(found, 1000)) return found;
         if (PumpUntilExit(process, 50)) return nullptr;
     }
     return nullptr;
@@ -269,8 +312,18 @@ void ChooseColour(HANDLE process, DWORD processId, HWND settings, int red, int g
     for (const auto& [id, value] : fields)
         SendDlgItemMessageW(chooser, id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_wstring(value).c_str()));
     Click(chooser, IDOK, true);
-    for (int i = 0; i < 200 && IsWindow(chooser); ++i) PumpUntilExit(process, 50);
+    const DWORD start = GetTickCount();
+    while (IsWindow(chooser) && GetTickCount() - start < ExitWaitMs) PumpUntilExit(process, 50);
     Print("chooser.closed=%d\n", IsWindow(chooser) ? 0 : 1);
+}
+
+// Any process's dialog with the caption: whether it is shown and answers.
+int ReportDialog(const wchar_t* caption) {
+    TDialogSearch search{0, caption, nullptr};
+    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+    Print("dialog=%s\n", search.Found != nullptr ? "found" : "none");
+    if (search.Found != nullptr) Print("dialog.responding=%d\n", Answers(search.Found, 2000) ? 1 : 0);
+    return 0;
 }
 
 int Owner(const std::wstring& scr) {
@@ -292,11 +345,10 @@ int Owner(const std::wstring& scr) {
     const HWND dialog = WaitForDialog(info.hProcess, info.dwProcessId, L"Settings");
     if (dialog == nullptr) {
         Print("dialog=none\n");
-        ReportExit(info.hProcess, 5000);
+        ReportExit(info.hProcess, ExitWaitMs);
         CloseHandle(info.hProcess);
         return 0;
     }
-    PumpUntilExit(info.hProcess, 300);  // let it finish opening
     Print("dialog=found\n");
     Print("dialog.owner_matched=%d\n", GetWindow(dialog, GW_OWNER) == owner ? 1 : 0);
     Print("owner.enabled_while_open=%d\n", IsWindowEnabled(owner) ? 1 : 0);
@@ -311,7 +363,7 @@ int Owner(const std::wstring& scr) {
     PrintControls("before_ok", dialog);
 
     Click(dialog, IDOK, true);
-    ReportExit(info.hProcess, 10000);
+    ReportExit(info.hProcess, ExitWaitMs);
     Print("owner.enabled_after=%d\n", IsWindowEnabled(owner) ? 1 : 0);
     CloseHandle(info.hProcess);
     DestroyWindow(owner);
@@ -454,13 +506,14 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"find-saver") return FindSaver();
     if (command == L"preview" && argc > 3) return Preview(argv[2], argv[3]);
+    if (command == L"find-dialog" && argc > 2) return ReportDialog(argv[2]);
     if (command == L"owner" && argc > 2) return Owner(argv[2]);
     if (command == L"version" && argc > 2) return Version(argv[2]);
     if (command == L"preview-empty-parent" && argc > 2) return PreviewInEmptyParent(argv[2]);
     if (command == L"preview-killed-parent" && argc > 2) return PreviewWithKilledParent(argv[0], argv[2]);
     if (command == L"preview-parent-host" && argc > 2) return HostPreviewParent(argv[2]);
     if (command == L"display-mode" && argc > 3) return DisplayMode(_wtoi(argv[2]), _wtoi(argv[3]));
-    Print("error=usage: find-saver | preview SCR input|destroy-parent | owner SCR | version FILE | "
-          "preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H\n");
+    Print("error=usage: find-saver | find-dialog CAPTION | preview SCR input|destroy-parent | owner SCR | "
+          "version FILE | preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H\n");
     return 2;
 }
