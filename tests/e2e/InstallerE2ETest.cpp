@@ -206,35 +206,18 @@ protected:
         EXPECT_FALSE(RegValues(UninstallKey)) << "the Uninstall entry is left";
     }
 
-    // Starts the lumenface.scr in System32 as the saver and waits for its
-    // window.
+    // Starts the lumenface.scr in System32 as the saver and waits until its
+    // window is ready for input.
     std::unique_ptr<TProcess> StartInstalledSaver() {
         const TScreenSize screen = ScreenSize();
         XMouseMove(screen.Width / 2, screen.Height / 2);
-        auto saver = std::make_unique<TProcess>(WineCommand({InstalledSaver, "/s"}));
-        EXPECT_TRUE(saver->Started());
-        const bool shown = WaitUntil(
-            [&] {
-                const std::string found = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
-                return Field(found, "count").value_or("0") != "0" || !saver->Running();
-            },
-            30s, 200ms);
-        EXPECT_TRUE(shown) << "no saver window appeared";
-        EXPECT_TRUE(saver->Running()) << "the saver ended by itself: " << saver->Output();
-        return saver;
+        return StartFullScreenSaver({InstalledSaver, "/s"});
     }
 
+    // The window is ready for input, so one key ends it.
     static void ExpectEndsOnAKey(TProcess& saver) {
-        // Again until it ends: a key that came before the window took the
-        // focus is lost.
-        std::optional<int> code;
-        WaitUntil(
-            [&] {
-                XKey("space");
-                code = saver.Wait(3s);
-                return code.has_value();
-            },
-            30s, 0ms);
+        XKey("space");
+        const std::optional<int> code = saver.Wait(ExitTimeout);
         ASSERT_TRUE(code) << "the saver is still running";
         EXPECT_EQ(*code, 0) << saver.Output();
     }
