@@ -89,7 +89,7 @@ TRegionCounts CountOnScreen(int left, int top, int width, int height) {
 // picture is drawn for that screen: the caption in its lower-right corner
 // and the analog dial's centre dot in its middle.
 bool SaverFits(int width, int height, std::string& seen) {
-    seen = RunCommand(WineCommand({HelperPath(), "find-saver"}), 20s).Output;
+    seen = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
     const std::string whole = "0,0," + std::to_string(width) + "," + std::to_string(height);
     if (Field(seen, "screen") != whole || Field(seen, "window1.rect") != whole) return false;
     const TRegionCounts caption = CountOnScreen(width - 400, height - 60, 400, 60);
@@ -139,7 +139,7 @@ TEST_F(DisplayChangeE2ETest, TheWindowAndTheClockFollowTheScreenAsItShrinksAndGr
 
     XMouseMove(FullWidth / 2, FullHeight / 2);
     XKey("space");
-    const std::optional<int> code = saver.Wait(20s);
+    const std::optional<int> code = saver.Wait(ExitTimeout);
     ASSERT_TRUE(code.has_value()) << "the saver is still running";
     EXPECT_EQ(*code, 0) << saver.Output();
 }

@@ -133,7 +133,7 @@ TEST(PreviewTest, EndsWhenTheParentIsDestroyed) {
 TEST(PreviewTest, EndsWhenTheParentsProcessIsKilled) {
     ASSERT_TRUE(RequireEnvironment());
     const TCommandResult r =
-        RunCommand(WineCommand({HelperPath(), "preview-killed-parent", WindowsPath(SaverPath())}), 90s);
+        RunCommand(WineCommand({HelperPath(), "preview-killed-parent", WindowsPath(SaverPath())}), 3 * StartTimeout);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     ASSERT_EQ(Field(r.Output, "child"), "found") << r.Output;
     EXPECT_EQ(Field(r.Output, "parent.killed"), "1") << r.Output;
@@ -143,7 +143,7 @@ TEST(PreviewTest, EndsWhenTheParentsProcessIsKilled) {
 TEST(PreviewTest, AParentWithAnEmptyClientAreaEndsAtOnceWithZero) {
     ASSERT_TRUE(RequireEnvironment());
     const TCommandResult r =
-        RunCommand(WineCommand({HelperPath(), "preview-empty-parent", WindowsPath(SaverPath())}), 60s);
+        RunCommand(WineCommand({HelperPath(), "preview-empty-parent", WindowsPath(SaverPath())}), 3 * StartTimeout);
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     EXPECT_EQ(Field(r.Output, "parent.client"), "0,0,0,0") << r.Output;
     EXPECT_EQ(Field(r.Output, "exit"), "0") << r.Output;

@@ -418,7 +418,7 @@ int PreviewInEmptyParent(const std::wstring& scr) {
     PrintRect("parent.client", client);
     PROCESS_INFORMATION info{};
     if (!StartSaver(scr, L" /p " + std::to_wstring(reinterpret_cast<UINT_PTR>(parent)), info)) return 2;
-    ReportExit(info.hProcess, 20000);
+    ReportExit(info.hProcess, ExitWaitMs);
     CloseHandle(info.hProcess);
     DestroyWindow(parent);
     return 0;
@@ -459,12 +459,16 @@ BOOL CALLBACK MatchParent(HWND window, LPARAM data) {
 int PreviewWithKilledParent(const std::wstring& self, const std::wstring& scr) {
     PROCESS_INFORMATION host{};
     if (!StartSaver(self, L" preview-parent-host \"" + scr + L"\"", host)) return 2;
+    // The preview, once it is shown and its run is in the message loop.
     HWND child = nullptr;
-    for (int i = 0; i < 400 && child == nullptr; ++i) {
+    const DWORD start = GetTickCount();
+    while (child == nullptr && GetTickCount() - start < StartWaitMs) {
         if (PumpUntilExit(host.hProcess, 50)) break;
         TParentSearch search{host.dwProcessId, nullptr};
         EnumWindows(MatchParent, reinterpret_cast<LPARAM>(&search));
-        if (search.Found) child = FindWindowExW(search.Found, nullptr, SaverClass, nullptr);
+        const HWND found = search.Found ? FindWindowExW(search.Found, nullptr, SaverClass, nullptr) : nullptr;
+        if (found != nullptr && (GetWindowLongW(found, GWL_STYLE) & WS_VISIBLE) != 0 && Answers(found, 1000))
+            child = found;
     }
     DWORD saverId = 0;
     if (child != nullptr) GetWindowThreadProcessId(child, &saverId);
@@ -478,12 +482,11 @@ int PreviewWithKilledParent(const std::wstring& self, const std::wstring& scr) {
         return 0;
     }
     Print("child=found\n");
-    PumpUntilExit(saver, 600);  // a few frames
     TerminateProcess(host.hProcess, 1);
-    WaitForSingleObject(host.hProcess, 10000);
+    WaitForSingleObject(host.hProcess, ExitWaitMs);
     CloseHandle(host.hProcess);
     Print("parent.killed=1\n");
-    ReportExit(saver, 20000);
+    ReportExit(saver, ExitWaitMs);
     CloseHandle(saver);
     return 0;
 }
