@@ -276,7 +276,8 @@ std::optional<std::string> RegQuery(const std::string& key, const std::string& v
 }
 
 bool RegAdd(const std::string& key, const std::string& value, const std::string& type, const std::string& data) {
-    return RunCommand(WineCommand({"reg", "add", key, "/v", value, "/t", type, "/d", data, "/f"}), ExitTimeout).ExitCode == 0;
+    return RunCommand(WineCommand({"reg", "add", key, "/v", value, "/t", type, "/d", data, "/f"}), ExitTimeout)
+               .ExitCode == 0;
 }
 
 bool RegDeleteKey(const std::string& key) {

@@ -227,7 +227,8 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
     return 0;
 }
 
-// The first visible top-level dialog of the process with the caption, or null.
+// The first visible top-level dialog with the caption, of the process (any
+// process for 0), or null.
 struct TDialogSearch {
     DWORD ProcessId;
     const wchar_t* Caption;
@@ -240,9 +241,9 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
     GetWindowThreadProcessId(window, &process);
     wchar_t name[64];
     wchar_t caption[64];
-    if ((search.ProcessId != 0 && process != search.ProcessId) || !IsWindowVisible(window) || GetClassNameW(window, name, 64) == 0 ||
-        std::wstring(name) != L"#32770" || GetWindowTextW(window, caption, 64) == 0 ||
-        std::wstring(caption) != search.Caption)
+    if ((search.ProcessId != 0 && process != search.ProcessId) || !IsWindowVisible(window) ||
+        GetClassNameW(window, name, 64) == 0 || std::wstring(name) != L"#32770" ||
+        GetWindowTextW(window, caption, 64) == 0 || std::wstring(caption) != search.Caption)
         return TRUE;
     search.Found = window;
     return FALSE;
