@@ -3,164 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <vector>
-
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include "OSError.h"
 #include "Sse2.h"
 
 namespace lumenface {
-
-// A realised font: cairo's scaled font at the pixel size GDI would choose,
-// with GDI's whole-pixel ascent and descent.
-struct TCairoCanvas::TFont {
-    cairo_scaled_font_t* Scaled = nullptr;
-    FcCharSet* Coverage = nullptr;  // the characters the font has glyphs for
-    TFontMetrics Metrics;
-
-    TFont() = default;
-    TFont(const TFont&) = delete;
-    TFont& operator=(const TFont&) = delete;
-    ~TFont() {
-        if (Scaled) cairo_scaled_font_destroy(Scaled);
-        if (Coverage) FcCharSetDestroy(Coverage);
-    }
-};
-
 namespace {
 
-// The cell height a font of height 0 gets: GDI's default size on a 96-dpi screen.
-constexpr std::int32_t DefaultCellHeight = 16;
-
-struct TPatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using TPatternPtr = std::unique_ptr<FcPattern, TPatternDeleter>;
-
-std::string PatternString(FcPattern* pattern, const char* object) {
-    FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value) return {};
-    return reinterpret_cast<const char*>(value);
-}
-
-// The face name through fontconfig's substitutions ("Arial" -> a
-// metric-compatible family), with grayscale antialiasing and light hinting
-// whatever the user's desktop configuration says, so frames are the same
-// everywhere.
-TPatternPtr MatchFont(const TFontDesc& desc) {
-    TPatternPtr pattern(FcPatternCreate());
-    if (!pattern) return nullptr;
-    const std::string family = desc.FaceName.empty() ? "sans-serif" : desc.FaceName;
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    const int weight = desc.Weight <= 0 ? 400 : std::min(desc.Weight, 1000);
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-    if (!FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern)) return nullptr;
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    TPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match || result != FcResultMatch) return nullptr;
-    FcPatternDel(match.get(), FC_ANTIALIAS);
-    FcPatternAddBool(match.get(), FC_ANTIALIAS, FcTrue);
-    FcPatternDel(match.get(), FC_RGBA);
-    FcPatternAddInteger(match.get(), FC_RGBA, FC_RGBA_NONE);
-    FcPatternDel(match.get(), FC_HINTING);
-    FcPatternAddBool(match.get(), FC_HINTING, FcTrue);
-    FcPatternDel(match.get(), FC_HINT_STYLE);
-    FcPatternAddInteger(match.get(), FC_HINT_STYLE, FC_HINT_SLIGHT);
-    return match;
-}
-
-cairo_font_options_t* RenderOptions() {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);  // whole-pixel advances
-    return options;
-}
-
-cairo_scaled_font_t* MakeScaledFont(cairo_font_face_t* face, double size) {
-    cairo_matrix_t fontMatrix;
-    cairo_matrix_t ctm;
-    cairo_matrix_init_scale(&fontMatrix, size, size);
-    cairo_matrix_init_identity(&ctm);
-    cairo_font_options_t* options = RenderOptions();
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
-    cairo_font_options_destroy(options);
-    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        cairo_scaled_font_destroy(scaled);
-        return nullptr;
-    }
-    return scaled;
-}
-
-// The font's design units per em and the ascent and descent GDI uses for the
-// cell: the Windows metrics of the OS/2 table, or the face's own.
-struct TDesignMetrics {
-    double UnitsPerEm;
-    double Ascent;
-    double Descent;
-};
-
-bool ReadDesignMetrics(cairo_font_face_t* face, TDesignMetrics& metrics) {
-    cairo_scaled_font_t* probe = MakeScaledFont(face, 16);
-    if (!probe) return false;
-    bool ok = false;
-    if (FT_Face ft = cairo_ft_scaled_font_lock_face(probe)) {
-        metrics.UnitsPerEm = ft->units_per_EM;
-        metrics.Ascent = ft->ascender;
-        metrics.Descent = -ft->descender;
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
-        if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-            metrics.Ascent = os2->usWinAscent;
-            metrics.Descent = os2->usWinDescent;
-        }
-        ok = metrics.UnitsPerEm > 0 && metrics.Ascent + metrics.Descent > 0;
-        cairo_ft_scaled_font_unlock_face(probe);
-    }
-    cairo_scaled_font_destroy(probe);
-    return ok;
-}
-
-std::int32_t RoundToInt(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+// Raises the canvas's error with cairo's (or fontconfig's) reason.
+[[noreturn]] void RaiseCairoError(const std::string& reason) { throw EOSError(0, reason); }
+[[noreturn]] void RaiseCairoError(cairo_status_t status) { RaiseCairoError(cairo_status_to_string(status)); }
 
 // A pixel coordinate held to the 32-bit range (glyphs may lie far off the frame).
 std::int32_t ToPixel(double v) {
     return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-bool IsSpaceSeparator(FcChar32 c) {
-    return c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The text with the space separators the font has no glyph for (a monospaced
-// font may lack the narrow no-break space that locales put before AM/PM)
-// written as plain spaces rather than missing-glyph boxes. Into out, whose
-// storage is reused.
-std::string_view Displayable(const FcCharSet* coverage, std::string_view text, std::string& out) {
-    out.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        FcChar32 c = 0;
-        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + i), &c,
-                                        static_cast<int>(std::min<std::size_t>(text.size() - i, 6)));
-        if (length <= 0) {  // not UTF-8: left for cairo to refuse
-            out.append(text.substr(i));
-            break;
-        }
-        if (coverage && IsSpaceSeparator(c) && !FcCharSetHasChar(coverage, c)) out += ' ';
-        else out.append(text.substr(i, static_cast<std::size_t>(length)));
-        i += static_cast<std::size_t>(length);
-    }
-    return out;
 }
 
 // Cairo's source colour for a COLORREF (red in the low byte).
@@ -169,65 +26,42 @@ void SetSource(cairo_t* cr, COLORREF color) {
                          ((color >> 16) & 0xFF) / 255.0);
 }
 
-// The text's glyphs laid out with the pen at (x, baseline); empty for no text
-// or text that is not valid UTF-8.
-struct TGlyphRun {
-    cairo_glyph_t* Glyphs = nullptr;
-    int Count = 0;
-    TGlyphRun(cairo_scaled_font_t* font, double x, double baseline, std::string_view text) {
-        if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return;
-        if (cairo_scaled_font_text_to_glyphs(font, x, baseline, text.data(), static_cast<int>(text.size()),
-                                             &Glyphs, &Count, nullptr, nullptr,
-                                             nullptr) != CAIRO_STATUS_SUCCESS) {
-            Glyphs = nullptr;
-            Count = 0;
-        }
-    }
-    ~TGlyphRun() {
-        if (Glyphs) cairo_glyph_free(Glyphs);
-    }
-    TGlyphRun(const TGlyphRun&) = delete;
-    TGlyphRun& operator=(const TGlyphRun&) = delete;
-};
+// Writes to the pixels behind cairo's back: cairo finishes its own drawing
+// first (flush) and learns afterwards that the pixels changed (mark dirty).
+class TRawWrite {
+public:
+    explicit TRawWrite(cairo_surface_t* surface) : Surface(surface) { cairo_surface_flush(Surface); }
+    ~TRawWrite() { cairo_surface_mark_dirty(Surface); }
+    TRawWrite(const TRawWrite&) = delete;
+    TRawWrite& operator=(const TRawWrite&) = delete;
 
-std::int32_t Advance(cairo_scaled_font_t* font, const TGlyphRun& run) {
-    if (run.Count == 0) return 0;
-    cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(font, run.Glyphs, run.Count, &extents);
-    return RoundToInt(extents.x_advance);
-}
+private:
+    cairo_surface_t* Surface;
+};
 
 }  // namespace
 
 TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height) : Width(width), Height(height) {
-    if (width < 0 || height < 0) throw EOSError(0, "");
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width) != std::int64_t{width} * 4) throw EOSError(0, "");
+    if (width < 0 || height < 0) RaiseCairoError(CAIRO_STATUS_INVALID_SIZE);
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width) != std::int64_t{width} * 4)
+        RaiseCairoError(CAIRO_STATUS_INVALID_STRIDE);
     Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     // An ellipse's row spans take at most the frame's rows and one on each side.
     SpanFirsts.reserve(static_cast<std::size_t>(height) + 2);
     SpanLasts.reserve(static_cast<std::size_t>(height) + 2);
-    CairoSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.data()),
-                                                       CAIRO_FORMAT_RGB24, width, height, width * 4);
-    if (cairo_surface_status(CairoSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(CairoSurface);
-        throw EOSError(0, "");
-    }
-    Cairo = cairo_create(CairoSurface);
-    if (cairo_status(Cairo) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(Cairo);
-        cairo_surface_destroy(CairoSurface);
-        throw EOSError(0, "");
-    }
+    CairoSurface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.data()),
+                                                           CAIRO_FORMAT_RGB24, width, height, width * 4));
+    if (const cairo_status_t status = cairo_surface_status(CairoSurface.get()); status != CAIRO_STATUS_SUCCESS)
+        RaiseCairoError(status);
+    Cairo.reset(cairo_create(CairoSurface.get()));
+    if (const cairo_status_t status = cairo_status(Cairo.get()); status != CAIRO_STATUS_SUCCESS)
+        RaiseCairoError(status);
 
     // A device context's defaults: the system font, a white brush, a black
     // pen, black text on a white opaque background.
-    const TCanvasObject font = CreateFont(TFontDesc{});
-    if (font == 0) {
-        cairo_destroy(Cairo);
-        cairo_surface_destroy(CairoSurface);
-        throw EOSError(0, "");
-    }
-    StockFont = font;
+    std::string failure;
+    StockFont = AddFont(TFontDesc{}, failure);
+    if (StockFont == 0) RaiseCairoError(failure);
     StockBrush = CreateSolidBrush(RGB(255, 255, 255));
     StockPen = CreatePen(0);
     for (TCanvasObject stock : {StockFont, StockBrush, StockPen}) Objects[stock].Stock = true;
@@ -235,11 +69,7 @@ TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height) : Width(widt
     Current = {StockFont, StockBrush, StockPen, 0, RGB(255, 255, 255), TBkMode::Opaque};
 }
 
-TCairoCanvas::~TCairoCanvas() {
-    Objects.clear();
-    cairo_destroy(Cairo);
-    cairo_surface_destroy(CairoSurface);
-}
+TCairoCanvas::~TCairoCanvas() = default;
 
 TPixelSurface TCairoCanvas::Surface() { return {Pixels.data(), Width, Height, Width}; }
 
@@ -275,47 +105,18 @@ const TCairoCanvas::TObject* TCairoCanvas::Find(TCanvasObject handle) const {
     return it == Objects.end() ? nullptr : &it->second;
 }
 
-TCanvasObject TCairoCanvas::CreateFont(const TFontDesc& desc) {
-    const TPatternPtr match = MatchFont(desc);
-    if (!match) return 0;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match.get());
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        return 0;
-    }
-    auto font = std::make_shared<TFont>();
-    TDesignMetrics design{};
-    bool ok = ReadDesignMetrics(face, design);
-    if (ok) {
-        const double cellPerEm = (design.Ascent + design.Descent) / design.UnitsPerEm;
-        // Negative: the character (em) height; positive: the cell height.
-        const std::int64_t requested = desc.Height;
-        if (requested < 0) {
-            const double em = static_cast<double>(std::min<std::int64_t>(-requested, 1 << 20));
-            font->Metrics.EmSize = em;
-            font->Metrics.Ascent = RoundToInt(em * design.Ascent / design.UnitsPerEm);
-            font->Metrics.Descent = RoundToInt(em * design.Descent / design.UnitsPerEm);
-        } else {
-            const double cell = requested == 0 ? DefaultCellHeight
-                                               : static_cast<double>(std::min<std::int64_t>(requested, 1 << 20));
-            font->Metrics.EmSize = cell / cellPerEm;
-            font->Metrics.Ascent = RoundToInt(cell * design.Ascent / (design.Ascent + design.Descent));
-            font->Metrics.Descent = static_cast<std::int32_t>(cell) - font->Metrics.Ascent;
-        }
-        font->Metrics.Family = PatternString(match.get(), FC_FAMILY);
-        font->Metrics.File = PatternString(match.get(), FC_FILE);
-        FcCharSet* coverage = nullptr;
-        if (FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &coverage) == FcResultMatch && coverage)
-            font->Coverage = FcCharSetCopy(coverage);
-        font->Scaled = MakeScaledFont(face, font->Metrics.EmSize);
-        ok = font->Scaled != nullptr;
-    }
-    cairo_font_face_destroy(face);  // the scaled font holds its own reference
-    if (!ok) return 0;
+TCanvasObject TCairoCanvas::AddFont(const TFontDesc& desc, std::string& failure) {
+    std::shared_ptr<const TCairoFont> font = TCairoFont::Realise(desc, failure);
+    if (!font) return 0;
     TObject object;
     object.Kind = TKind::Font;
     object.Font = std::move(font);
     return Add(std::move(object));
+}
+
+TCanvasObject TCairoCanvas::CreateFont(const TFontDesc& desc) {
+    std::string failure;  // the port answers 0 alone
+    return AddFont(desc, failure);
 }
 
 TCanvasObject TCairoCanvas::CreateSolidBrush(COLORREF color) {
@@ -363,7 +164,7 @@ void TCairoCanvas::SetBkMode(TBkMode mode) {
     if (mode == TBkMode::Opaque || mode == TBkMode::Transparent) Current.BkMode = mode;
 }
 
-const TCairoCanvas::TFont& TCairoCanvas::SelectedFontData() const {
+const TCairoFont& TCairoCanvas::SelectedFontData() const {
     const TObject* object = Find(Current.Font);
     if (!object) object = Find(StockFont);
     return *object->Font;
@@ -377,11 +178,8 @@ COLORREF TCairoCanvas::SelectedColor(TCanvasObject handle, COLORREF fallback) co
 TFontMetrics TCairoCanvas::FontMetrics(TCanvasObject font) const {
     const TObject* object = Find(font == 0 ? Current.Font : font);
     if (!object || object->Kind != TKind::Font) return {};
-    return object->Font->Metrics;
+    return object->Font->Metrics();
 }
-
-void TCairoCanvas::BeginRawWrite() { cairo_surface_flush(CairoSurface); }
-void TCairoCanvas::EndRawWrite() { cairo_surface_mark_dirty(CairoSurface); }
 
 void TCairoCanvas::FillPixels(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                               std::uint32_t pixel) {
@@ -408,48 +206,48 @@ void TCairoCanvas::ClearTopByte(std::int32_t left, std::int32_t top, std::int32_
 }
 
 TSize TCairoCanvas::TextExtent(std::string_view text) {
-    const TFont& font = SelectedFontData();
-    const TGlyphRun run(font.Scaled, 0, 0, Displayable(font.Coverage, text, DisplayText));
-    return {Advance(font.Scaled, run), font.Metrics.Ascent + font.Metrics.Descent};
+    const TCairoFont& font = SelectedFontData();
+    const TGlyphRun run(font, 0, 0, text, DisplayText);
+    return {run.Advance(), font.Metrics().Ascent + font.Metrics().Descent};
 }
 
 void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    const TFont& font = SelectedFontData();
-    const std::int64_t baseline = std::int64_t{y} + font.Metrics.Ascent;
-    const TGlyphRun run(font.Scaled, x, static_cast<double>(baseline),
-                        Displayable(font.Coverage, text, DisplayText));
-    cairo_surface_mark_dirty(CairoSurface);
+    const TCairoFont& font = SelectedFontData();
+    const TFontMetrics& metrics = font.Metrics();
+    const std::int64_t baseline = std::int64_t{y} + metrics.Ascent;
+    const TGlyphRun run(font, x, static_cast<double>(baseline), text, DisplayText);
     if (Current.BkMode == TBkMode::Opaque) {
-        const std::int64_t right = std::int64_t{x} + Advance(font.Scaled, run);
-        const std::int64_t bottom = baseline + font.Metrics.Descent;
+        const std::int64_t right = std::int64_t{x} + run.Advance();
+        const std::int64_t bottom = baseline + metrics.Descent;
         const TRect cell{x, y, static_cast<std::int32_t>(std::min<std::int64_t>(right, Width)),
                          static_cast<std::int32_t>(std::min<std::int64_t>(bottom, Height))};
+        const TRawWrite write(CairoSurface.get());
         FillPixels(cell.Left, cell.Top, cell.Right, cell.Bottom, PixelFromColor(Current.BkColor));
         NoteDrawn(cell);
-        EndRawWrite();
     }
-    if (run.Count > 0) {
-        cairo_save(Cairo);
-        cairo_set_scaled_font(Cairo, font.Scaled);
-        SetSource(Cairo, Current.TextColor);
-        cairo_show_glyphs(Cairo, run.Glyphs, run.Count);
-        cairo_restore(Cairo);
+    if (run.Count() > 0) {
+        // The renderers write the pixels through Surface() too, which cairo
+        // cannot see: it rereads them before it draws.
+        cairo_surface_mark_dirty(CairoSurface.get());
+        cairo_t* cr = Cairo.get();
+        cairo_save(cr);
+        cairo_set_scaled_font(cr, font.Scaled());
+        SetSource(cr, Current.TextColor);
+        cairo_show_glyphs(cr, run.Glyphs(), run.Count());
+        cairo_restore(cr);
         // Pixman fills the unused top byte of the pixels it composites; the
         // frame buffer keeps it 0. The ink box, with a pixel of margin for
         // antialiasing, holds every pixel the glyphs touched.
-        cairo_text_extents_t ink;
-        cairo_scaled_font_glyph_extents(font.Scaled, run.Glyphs, run.Count, &ink);
-        cairo_surface_flush(CairoSurface);
-        const double inkLeft = run.Glyphs[0].x + ink.x_bearing;
-        const double inkTop = run.Glyphs[0].y + ink.y_bearing;
+        const cairo_text_extents_t ink = run.Ink();
+        const double inkLeft = run.Glyphs()[0].x + ink.x_bearing;
+        const double inkTop = run.Glyphs()[0].y + ink.y_bearing;
         const TRect inkBox{ToPixel(std::floor(inkLeft) - 1), ToPixel(std::floor(inkTop) - 1),
                            ToPixel(std::ceil(inkLeft + ink.width) + 2),
                            ToPixel(std::ceil(inkTop + ink.height) + 2)};
+        const TRawWrite write(CairoSurface.get());  // the glyphs reach the pixels first
         ClearTopByte(inkBox.Left, inkBox.Top, inkBox.Right, inkBox.Bottom);
         NoteDrawn(inkBox);
-        EndRawWrite();
     }
-    cairo_surface_flush(CairoSurface);
 }
 
 void TCairoCanvas::Ellipse(const TRect& bounds) {
@@ -496,8 +294,7 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
     for (std::size_t k = 0; k < firsts.size(); ++k)
         span(yFirst - 1 + static_cast<std::int64_t>(k), firsts[k], lasts[k]);
 
-    cairo_surface_mark_dirty(CairoSurface);
-    BeginRawWrite();
+    const TRawWrite write(CairoSurface.get());
     const std::uint32_t brush = PixelFromColor(SelectedColor(Current.Brush, RGB(255, 255, 255)));
     const std::uint32_t pen = PixelFromColor(SelectedColor(Current.Pen, 0));
     for (std::int64_t y = yFirst; y <= yLast; ++y) {
@@ -531,13 +328,10 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
     }
     NoteDrawn({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
-    EndRawWrite();
-    cairo_surface_flush(CairoSurface);
 }
 
 void TCairoCanvas::FillBlack(const TRect& rect) {
-    cairo_surface_mark_dirty(CairoSurface);
-    BeginRawWrite();
+    const TRawWrite write(CairoSurface.get());
     const std::int32_t top = std::max(rect.Top, 0);
     const std::int32_t bottom = std::min(rect.Bottom, Height);
     if (rect.Left <= 0 && rect.Right >= Width && top < bottom) {
@@ -547,11 +341,9 @@ void TCairoCanvas::FillBlack(const TRect& rect) {
     } else {
         FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, 0);
     }
-    EndRawWrite();
-    cairo_surface_flush(CairoSurface);
 }
 
-void TCairoCanvas::Flush() { cairo_surface_flush(CairoSurface); }
+void TCairoCanvas::Flush() { cairo_surface_flush(CairoSurface.get()); }
 
 namespace {
 
@@ -592,7 +384,7 @@ void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     const auto* dest = static_cast<const TPixelSurface*>(target);
     if (!dest || !dest->Bits || dest->Width < 0 || dest->Height < 0 || dest->Stride < dest->Width)
         throw EOSError(0, "");
-    cairo_surface_flush(CairoSurface);
+    cairo_surface_flush(CairoSurface.get());
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + Width, dest->Width);
     const std::int64_t top = std::max<std::int64_t>(y, 0);

@@ -1,8 +1,7 @@
 // The drawing port on cairo: an RGB24 image surface over the frame buffer's
 // own pixels (cairo's RGB24 is 0x00RRGGBB, the frame buffer's order), with
-// GDI's meaning for fonts, text cells, background modes and ellipses. Fonts
-// come from fontconfig, so "Arial" and "Courier New" resolve to the
-// metric-compatible Liberation fonts.
+// GDI's meaning for fonts (CairoFont.h), text cells, background modes and
+// ellipses.
 #pragma once
 
 #include <cstdint>
@@ -12,28 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "CairoFont.h"
+#include "CairoHandles.h"
 #include "Canvas.h"
 #include "Types.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo_scaled_font cairo_scaled_font_t;
-
 namespace lumenface {
-
-// A font as the canvas realised it, in whole pixels as GDI reports them.
-struct TFontMetrics {
-    std::string Family;   // the family fontconfig resolved the face name to
-    std::string File;     // the font file
-    double EmSize;        // pixels per em
-    std::int32_t Ascent;  // baseline to the top of the cell
-    std::int32_t Descent; // baseline to the bottom of the cell
-};
 
 class TCairoCanvas : public TCanvas {
 public:
     // Raises EOSError (code 0) for a negative size or when cairo cannot make
-    // the surface or the stock font.
+    // the surface or the stock font; its SystemText() is cairo's reason.
     TCairoCanvas(std::int32_t width, std::int32_t height);
     ~TCairoCanvas() override;
     TCairoCanvas(const TCairoCanvas&) = delete;
@@ -80,11 +68,10 @@ public:
 
 private:
     enum class TKind { Font, Brush, Pen };
-    struct TFont;
     struct TObject {
         TKind Kind = TKind::Brush;
-        COLORREF Color = 0;           // brush and pen
-        std::shared_ptr<TFont> Font;  // font
+        COLORREF Color = 0;                      // brush and pen
+        std::shared_ptr<const TCairoFont> Font;  // font
         bool Stock = false;
     };
     struct TState {
@@ -97,12 +84,12 @@ private:
     };
 
     TCanvasObject Add(TObject object);
+    // CreateFont, saying why when the font cannot be made.
+    TCanvasObject AddFont(const TFontDesc& desc, std::string& failure);
     const TObject* Find(TCanvasObject handle) const;
-    const TFont& SelectedFontData() const;
+    const TCairoFont& SelectedFontData() const;
     COLORREF SelectedColor(TCanvasObject handle, COLORREF fallback) const;
-    // Cairo's view and raw pixel writes kept coherent around each operation.
-    void BeginRawWrite();
-    void EndRawWrite();
+    // Raw writes to the pixels, each inside a TRawWrite of the surface.
     void FillPixels(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                     std::uint32_t pixel);
     void ClearTopByte(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
@@ -110,8 +97,10 @@ private:
     std::int32_t Width;
     std::int32_t Height;
     std::vector<std::uint32_t> Pixels;
-    cairo_surface_t* CairoSurface = nullptr;
-    cairo_t* Cairo = nullptr;
+    // Declared after the pixels they draw on and the context after its
+    // surface, so each goes before what it uses.
+    TCairoOwner<cairo_surface_t> CairoSurface;
+    TCairoOwner<cairo_t> Cairo;
     std::map<TCanvasObject, TObject> Objects;
     // Nodes of deleted objects, reused by the next ones: a frame creates and
     // deletes a brush and a pen per colour, and allocates nothing for them.

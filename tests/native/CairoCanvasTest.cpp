@@ -506,6 +506,25 @@ TEST(CairoCanvasCopy, CopiesClippedIntoTheTargetSurface) {
     }
 }
 
+TEST(CairoCanvas, ASizeCairoRefusesRaisesWithCairosReason) {
+    struct Case {
+        std::int32_t Width, Height;
+        cairo_status_t Status;
+    };
+    // Cairo's image surfaces end at 32767 pixels a side.
+    for (const Case& c : {Case{-1, 5, CAIRO_STATUS_INVALID_SIZE}, Case{5, -1, CAIRO_STATUS_INVALID_SIZE},
+                          Case{40000, 1, CAIRO_STATUS_INVALID_SIZE}, Case{1, 40000, CAIRO_STATUS_INVALID_SIZE}}) {
+        try {
+            TCairoCanvas canvas(c.Width, c.Height);
+            ADD_FAILURE() << c.Width << " x " << c.Height << " made a canvas";
+        } catch (const EOSError& e) {
+            EXPECT_EQ(e.Code(), 0);
+            EXPECT_STREQ(e.what(), "A call to an OS function failed");
+            EXPECT_EQ(e.SystemText(), cairo_status_to_string(c.Status)) << c.Width << " x " << c.Height;
+        }
+    }
+}
+
 TEST(CairoCanvasFactory, MakesCanvasesOfTheAskedSize) {
     TCairoCanvasFactory factory;
     const auto canvas = factory.CreateCanvas(33, 7);

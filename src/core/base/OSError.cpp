@@ -8,6 +8,6 @@ std::string EOSError::FormatMessage(int code, const std::string& systemText) {
 }
 
 EOSError::EOSError(int code, const std::string& systemText)
-    : std::runtime_error(FormatMessage(code, systemText)), ErrorCode(code) {}
+    : std::runtime_error(FormatMessage(code, systemText)), ErrorCode(code), Text(systemText) {}
 
 }  // namespace lumenface

@@ -13,11 +13,15 @@ public:
     // when the code is 0.
     EOSError(int code, const std::string& systemText);
     int Code() const { return ErrorCode; }
+    // The text the error was raised with, kept whole even where the message
+    // leaves it out (code 0): the reason a library call gave.
+    const std::string& SystemText() const { return Text; }
 
     static std::string FormatMessage(int code, const std::string& systemText);
 
 private:
     int ErrorCode;
+    std::string Text;
 };
 
 }  // namespace lumenface

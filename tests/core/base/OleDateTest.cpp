@@ -34,5 +34,12 @@ TEST(OSError, MessagesCarryTheCodeAndTheSystemText) {
     EXPECT_EQ(EOSError(8, "x").Code(), 8);
 }
 
+TEST(OSError, KeepsTheTextItWasRaisedWithWhereTheMessageLeavesItOut) {
+    EXPECT_EQ(EOSError(0, "invalid value (typically too big) for the size").SystemText(),
+              "invalid value (typically too big) for the size");
+    EXPECT_EQ(EOSError(5, "Access is denied.").SystemText(), "Access is denied.");
+    EXPECT_EQ(EOSError(0, "").SystemText(), "");
+}
+
 }  // namespace
 }  // namespace lumenface
