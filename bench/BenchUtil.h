@@ -1,83 +1,72 @@
-// Shared pieces of the benchmarks: the faces' polygons computed from their
-// layout rules, and the naming that tools/bench reads. A case registers two
+// Shared pieces of the benchmarks: the faces' polygons from the faces' own
+// geometry, and the naming that tools/bench reads. A case registers two
 // benchmarks, "<case>/ours" and "<case>/peer"; tools/bench prints them side
 // by side with their ratio (per item when both report items processed).
 #pragma once
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "OleDate.h"
 #include "Types.h"
+#include "rr7segClock.h"
+#include "rrAnalogClock.h"
 
 namespace lumenface::bench {
 
 using TPolygon = std::vector<TPoint>;
 
-inline std::int32_t Nearest(double v) { return std::int32_t(std::nearbyint(v)); }
+// A frame time on the benchmarks' day at the given time of day.
+inline DATE TimeOfDay(int h, int m, int s) { return 45000.0 + (h * 3600 + m * 60 + s) / 86400.0; }
 
-inline double Frac(double v) { return v - std::trunc(v); }
-
-struct TStation {
-    double Along, Across;
+// Where the factory puts the analog face on a frame of Width x Height.
+struct TAnalogPlace {
+    std::int32_t X, Y, R;
 };
-
-// One hand of the analog face in sixths of a pixel.
-inline TPolygon HandPolygon(std::int32_t X, std::int32_t Y, std::int32_t L, std::int32_t W,
-                            double Alpha, const std::vector<TStation>& Table) {
-    const double Pi = 3.14159265358979323846;
-    const double Phi = (90.0 - Alpha) * Pi / 180.0;
-    const double C = std::cos(Phi), S = std::sin(Phi);
-    const std::size_t n = Table.size() - 1;
-    TPolygon P(2 * n + 2);
-    for (std::size_t i = 0; i <= n; ++i) {
-        const double a = L * Table[i].Along, w = W * Table[i].Across;
-        const double dx = C * a - S * w, dy = S * a + C * w;
-        P[i] = {Nearest(6 * (X + dx)), Nearest(6 * (Y - dy))};
-        P[2 * n + 1 - i] = {Nearest(6 * (X + dx + 2 * S * w)), Nearest(6 * (Y - dy + 2 * C * w))};
-    }
-    return P;
+inline TAnalogPlace AnalogPlace(std::int32_t Width, std::int32_t Height) {
+    return {Width / 2, Height / 2, std::min(Width, Height) * 10 / 26};
 }
 
-// The hour, minute and second hands at the given time of day on a frame of
-// Width x Height.
-inline std::vector<TPolygon> AnalogHands(std::int32_t Width, std::int32_t Height, int h, int m, int s) {
-    const std::int32_t X = Width / 2, Y = Height / 2;
-    const std::int32_t R = (10 * std::min(Width, Height)) / 26;
-    const double T = 45000.0 + (h * 3600 + m * 60 + s) / 86400.0;
-    const double Seconds = std::trunc(T * 86400);
+// The hour, minute and second hands at the frame time T on a frame of
+// Width x Height, as the analog face fills them.
+inline std::vector<TPolygon> AnalogHands(std::int32_t Width, std::int32_t Height, DATE T) {
+    const auto [X, Y, R] = AnalogPlace(Width, Height);
+    const THandAngles A = HandAngles(T);
     return {
-        HandPolygon(X, Y, R, R / 15, Frac(T * 2) * 360, {{0.0, 0.1}, {0.6, 1.0}, {0.7, 0.0}}),
-        HandPolygon(X, Y, R, R / 15, Frac(T * 24) * 360, {{0.0, 0.1}, {0.9, 0.5}, {1.0, 0.0}}),
-        HandPolygon(X, Y, R, R / 15, Frac(Seconds / 86400 * 24 * 60) * 360, {{0.0, 0.1}, {1.0, 0.1}}),
+        HandPolygon(X, Y, R, R / 15, A.Hour, HourHandOutline.data(), 2),
+        HandPolygon(X, Y, R, R / 15, A.Minute, MinuteHandOutline.data(), 2),
+        HandPolygon(X, Y, R, R / 15, A.Second, SecondHandOutline.data(), 1),
     };
 }
 
-// Every segment of "88:88" on the seven-segment face (no seconds).
+inline std::vector<TPolygon> AnalogHands(std::int32_t Width, std::int32_t Height, int h, int m, int s) {
+    return AnalogHands(Width, Height, TimeOfDay(h, m, s));
+}
+
+// The three hands' recorded boxes at the frame time T, widened by Margin, as
+// the analog face records them.
+inline std::vector<std::array<TPoint, 4>> AnalogHandBoxes(std::int32_t Width, std::int32_t Height, DATE T,
+                                                          std::int32_t Margin) {
+    const auto [X, Y, R] = AnalogPlace(Width, Height);
+    const THandAngles A = HandAngles(T);
+    std::vector<std::array<TPoint, 4>> Boxes;
+    for (double Alpha : {A.Hour, A.Minute, A.Second}) {
+        const THandDirection D = HandDirection(Alpha);
+        Boxes.push_back(HandBox(X, Y, Margin, R + Margin, R / 15 + Margin, D.C, D.S));
+    }
+    return Boxes;
+}
+
+// Every segment of "88:88" on the seven-segment face (no seconds), as the
+// factory sets the face up: digits a fifth of the frame high, slant 10.
 inline std::vector<TPolygon> SevenSegment8888(std::int32_t Width, std::int32_t Height) {
-    static const std::vector<std::vector<TPoint>> Segments{
-        {{5, 3}, {15, 13}, {44, 13}, {53, 2}, {51, 0}, {8, 0}},
-        {{11, 53}, {19, 58}, {48, 58}, {54, 53}, {54, 50}, {47, 45}, {17, 45}, {11, 50}},
-        {{14, 98}, {16, 100}, {57, 100}, {60, 98}, {51, 87}, {24, 87}},
-        {{3, 4}, {0, 11}, {5, 47}, {9, 50}, {17, 42}, {14, 14}},
-        {{9, 54}, {5, 60}, {10, 94}, {12, 96}, {22, 86}, {19, 61}},
-        {{49, 60}, {53, 85}, {62, 96}, {67, 90}, {63, 57}, {57, 52}},
-        {{45, 14}, {48, 43}, {56, 50}, {63, 46}, {58, 8}, {55, 4}},
-    };
-    const std::int32_t H = Height / 5, A = (7 * H) / 8, G = H / 4;
-    const std::int32_t T = 4 * A + G;
-    const std::int32_t OX = (Width - T) / 2, OY = (Height + H) / 2;
-    const std::int32_t Xs[] = {OX, OX + A, OX + 2 * A + G, OX + 3 * A + G};
+    const TDigitLayout L = DigitLayout(Width, Height, Height / 5, false, 0);
     std::vector<TPolygon> All;
-    for (std::int32_t X : Xs)
-        for (const auto& Seg : Segments) {
-            TPolygon P;
-            for (const TPoint& v : Seg)
-                P.push_back({(6 * v.X * H) / 100 + 6 * X, 6 * OY - (6 * v.Y * H) / 100});
-            All.push_back(P);
-        }
+    for (std::size_t Cell : {0, 1, 3, 4})  // hour tens and units, minute tens and units
+        for (std::int32_t k = 0; k < 7; ++k) All.push_back(SegmentPolygon(k, L.X[Cell], L.OriginY, L.H, L.H, 10));
     return All;
 }
 

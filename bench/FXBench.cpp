@@ -70,32 +70,19 @@ std::vector<TRect> Banded(std::int32_t W, std::int32_t H, TInside Inside, bool E
 std::vector<TRect> AnalogRecordedRows() {
     std::vector<std::uint32_t> Mask(std::size_t(FrameW) * FrameH, 0);
     const TPixelSurface S{Mask.data(), FrameW, FrameH, FrameW};
-    const std::int32_t X = FrameW / 2, Y = FrameH / 2, R = (10 * FrameH) / 26, M = 32;
+    const auto [X, Y, R] = AnalogPlace(FrameW, FrameH);
+    const std::int32_t M = 32;
     auto Box = [&](std::int32_t x, std::int32_t y, std::int32_t rx, std::int32_t ry) {
         const TPoint P[] = {{x - rx, y - ry}, {x + rx, y - ry}, {x + rx, y + ry}, {x - rx, y + ry}};
         FillPolygon(S, P, 4, 0xFFFFFF, 1);
     };
-    const double Pi = 3.14159265358979323846;
     for (int i = 0; i < 60; ++i) {
-        const double t = i * 2 * Pi / 60;
-        Box(X + Nearest(std::sin(t) * R), Y - Nearest(std::cos(t) * R), M + (i % 5 ? R / 50 : R / 25),
-            M + (i % 5 ? R / 50 : R / 25));
+        const TPoint C = DotCentre(X, Y, R, i, 60);
+        Box(C.X, C.Y, M + (i % 5 ? R / 50 : R / 25), M + (i % 5 ? R / 50 : R / 25));
     }
-    for (int f = 0; f < 20; ++f) {
-        const int sec = 30 + f / 5;
-        const double T = 45000.0 + (10 * 3600 + 10 * 60 + sec) / 86400.0;
-        const double Angles[] = {Frac(T * 2) * 360, Frac(T * 24) * 360,
-                                 Frac(std::trunc(T * 86400) / 86400 * 24 * 60) * 360};
-        for (double a : Angles) {
-            const double Phi = (90 - a) * Pi / 180, C = std::cos(Phi), Sn = std::sin(Phi);
-            const std::int32_t L = R + M, W = R / 15 + M;
-            auto Corner = [&](double u, double v) {
-                return TPoint{Nearest(X + u * C - v * Sn), Nearest(Y - u * Sn - v * C)};
-            };
-            const TPoint P[] = {Corner(-M, -W), Corner(L, -W), Corner(L, W), Corner(-M, W)};
-            FillPolygon(S, P, 4, 0xFFFFFF, 1);
-        }
-    }
+    for (int f = 0; f < 20; ++f)
+        for (const std::array<TPoint, 4>& P : AnalogHandBoxes(FrameW, FrameH, TimeOfDay(10, 10, 30 + f / 5), M))
+            FillPolygon(S, P.data(), 4, 0xFFFFFF, 1);
     return Banded(FrameW, FrameH, [&](std::int32_t x, std::int32_t y) {
         return Mask[std::size_t(y) * FrameW + x] != 0;
     }, false);
@@ -132,12 +119,13 @@ struct TBlurCase {
 std::vector<std::uint32_t> AnalogFacePicture(int Second = 33) {
     std::vector<std::uint32_t> v(std::size_t(FrameW) * FrameH, 0);
     const TPixelSurface S{v.data(), FrameW, FrameH, FrameW};
-    const std::int32_t X = FrameW / 2, Y = FrameH / 2, R = (10 * FrameH) / 26;
+    const auto [X, Y, R] = AnalogPlace(FrameW, FrameH);
     const COLORREF Colour = 0x0040C0FF;
     const double Pi = 3.14159265358979323846;
     for (int i = 0; i < 60; ++i) {
-        const double t = i * 2 * Pi / 60;
-        const double cx = X + Nearest(std::sin(t) * R), cy = Y - Nearest(std::cos(t) * R);
+        // The dots as 24-gons: the face draws them as ellipses through the canvas.
+        const TPoint C = DotCentre(X, Y, R, i, 60);
+        const double cx = C.X, cy = C.Y;
         const double d = i % 5 ? R / 50 : R / 25;
         TPolygon Dot;
         for (int k = 0; k < 24; ++k)

@@ -39,29 +39,19 @@ struct TShape {
 
 // One frame's shapes at a time of day given in fifths of a second.
 std::vector<TShape> FrameShapes(int tick) {
-    const double Pi = 3.14159265358979323846;
-    const std::int32_t X = Width / 2, Y = Height / 2, R = (10 * std::min(Width, Height)) / 26;
+    const auto [X, Y, R] = AnalogPlace(Width, Height);
     std::vector<TShape> shapes;
     const auto box = [&](std::int32_t x, std::int32_t y, std::int32_t r) {
         shapes.push_back({false, {x - r, y - r, x + r, y + r}, {}, {}, {}});
     };
     for (auto [n, dot] : {std::pair{60, R / 50}, std::pair{12, R / 25}})
         for (int i = 0; i < n; ++i) {
-            const double theta = i * 2 * Pi / n;
-            box(X + Nearest(std::sin(theta) * R), Y - Nearest(std::cos(theta) * R), Margin + dot);
+            const TPoint centre = DotCentre(X, Y, R, i, n);
+            box(centre.X, centre.Y, Margin + dot);
         }
-    const double t = 45000.0 + (10 * 3600 + 10 * 60) / 86400.0 + tick / 5.0 / 86400.0;
-    const double seconds = std::trunc(t * 86400);
-    const double angles[] = {Frac(t * 2) * 360, Frac(t * 24) * 360,
-                             Frac(seconds / 86400 * 24 * 60) * 360};
-    const std::int32_t w = R / 15;
-    for (double alpha : angles) {
-        const double phi = (90 - alpha) * Pi / 180, c = std::cos(phi), s = std::sin(phi);
-        const std::int32_t m = Margin, lm = R + Margin, wm = w + Margin;
-        const auto corner = [&](double u, double v) {
-            return TPoint{Nearest(X + u * c - v * s), Nearest(Y - u * s - v * c)};
-        };
-        TShape hand{true, {}, {corner(-m, -wm), corner(lm, -wm), corner(lm, wm), corner(-m, wm)}, {}, {}};
+    const DATE t = TimeOfDay(10, 10, 0) + tick / 5.0 / 86400.0;
+    for (const std::array<TPoint, 4>& corners : AnalogHandBoxes(Width, Height, t, Margin)) {
+        TShape hand{true, {}, corners, {}, {}};
         const TRegion rows = TRegion::FromPolygon(hand.Corners.data(), 4);
         std::array<TPoint, 4> exchanged = hand.Corners;
         for (TPoint& p : exchanged) std::swap(p.X, p.Y);
