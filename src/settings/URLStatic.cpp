@@ -33,6 +33,21 @@ void Unsubclass(HWND window, WNDPROC ours, WNDPROC previous) {
     if (WindowProcOf(window) == ours) Subclass(window, previous);
 }
 
+// Hands a message on to the procedure the window had before ours.
+template <typename TProp>
+LRESULT PassOn(const TProp& prop, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return ::CallWindowProcW(prop.OldWndProc, window, message, wParam, lParam);
+}
+
+// WM_DESTROY of a subclassed window: the subclassing ends and the message
+// goes on to the previous procedure; the caller owns and frees the record.
+template <typename TProp>
+LRESULT EndSubclass(const TProp& prop, HWND window, WNDPROC ours, UINT message, WPARAM wParam,
+                    LPARAM lParam) {
+    Unsubclass(window, ours, prop.OldWndProc);
+    return PassOn(prop, window, message, wParam, lParam);
+}
+
 void OpenURL(HWND owner, const std::wstring& url) {
     if (const TOpenURL& opener = URLOpener()) {
         opener(owner, url);
@@ -125,8 +140,7 @@ LRESULT CALLBACK URLStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_DESTROY: {
         const std::unique_ptr<TStaticProp> owned(link);
-        Unsubclass(window, URLStaticProc, owned->OldWndProc);
-        return ::CallWindowProcW(owned->OldWndProc, window, message, wParam, lParam);
+        return EndSubclass(*owned, window, URLStaticProc, message, wParam, lParam);
     }
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
@@ -140,7 +154,7 @@ LRESULT CALLBACK URLStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 1;
     }
     default:
-        return ::CallWindowProcW(link->OldWndProc, window, message, wParam, lParam);
+        return PassOn(*link, window, message, wParam, lParam);
     }
 }
 
@@ -150,8 +164,7 @@ LRESULT CALLBACK URLParentProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_DESTROY: {
         const std::unique_ptr<TParentProp> owned(parent);
-        Unsubclass(window, URLParentProc, owned->OldWndProc);
-        const LRESULT result = ::CallWindowProcW(owned->OldWndProc, window, message, wParam, lParam);
+        const LRESULT result = EndSubclass(*owned, window, URLParentProc, message, wParam, lParam);
         // The dialog goes before its controls, so no link paints with the font any more.
         if (owned->LinkFont) ::DeleteObject(owned->LinkFont);
         return result;
@@ -160,10 +173,10 @@ LRESULT CALLBACK URLParentProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         const HWND control = reinterpret_cast<HWND>(lParam);
         if (::GetParent(control) == window && Record<TStaticProp>(control))
             return ColorLink(*parent, control, reinterpret_cast<HDC>(wParam));
-        return ::CallWindowProcW(parent->OldWndProc, window, message, wParam, lParam);
+        return PassOn(*parent, window, message, wParam, lParam);
     }
     default:
-        return ::CallWindowProcW(parent->OldWndProc, window, message, wParam, lParam);
+        return PassOn(*parent, window, message, wParam, lParam);
     }
 }
 
