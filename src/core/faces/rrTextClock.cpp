@@ -26,11 +26,7 @@ TFontDesc TTextClockRenderer::FaceFontDesc(std::int32_t frameHeight) {
 }
 
 TTextClockRenderer::TTextClockRenderer(const TRect& bounds, const TRenderServices& services)
-    : TClockBitmapRenderer(bounds, services), FaceFont(MemDC->CreateFont(FaceFontDesc(Height))) {}
-
-TTextClockRenderer::~TTextClockRenderer() {
-    if (FaceFont != 0) MemDC->DeleteObject(FaceFont);
-}
+    : TClockBitmapRenderer(bounds, services), FaceFont(*MemDC, FaceFontDesc(Height)) {}
 
 void TTextClockRenderer::DrawFace() {
     TCanvas& dc = *MemDC;

@@ -22,7 +22,6 @@ TRect TextRecordBox(std::int32_t width, std::int32_t height, const TSize& text, 
 class TTextClockRenderer : public TClockBitmapRenderer {
 public:
     TTextClockRenderer(const TRect& bounds, const TRenderServices& services);
-    ~TTextClockRenderer() override;
 
     void DrawFace() override;
 
@@ -30,7 +29,7 @@ public:
     static TFontDesc FaceFontDesc(std::int32_t frameHeight);
 
     COLORREF TextColor = 0;
-    TCanvasObject FaceFont;  // 0 when it could not be made: MemDC's font serves
+    TCanvasFont FaceFont;  // 0 when it could not be made: MemDC's font serves
 };
 
 }  // namespace lumenface

@@ -124,6 +124,24 @@ private:
     TCanvasObject OldPen;
 };
 
+// A font of a canvas made from its description, deleted with its owner;
+// converts to the handle, which is 0 when the canvas could not make the font.
+class TCanvasFont {
+public:
+    TCanvasFont(TCanvas& canvas, const TFontDesc& desc) : Canvas(canvas), Handle(canvas.CreateFont(desc)) {}
+    ~TCanvasFont() {
+        if (Handle != 0) Canvas.DeleteObject(Handle);
+    }
+    TCanvasFont(const TCanvasFont&) = delete;
+    TCanvasFont& operator=(const TCanvasFont&) = delete;
+
+    operator TCanvasObject() const { return Handle; }
+
+private:
+    TCanvas& Canvas;
+    TCanvasObject Handle;
+};
+
 // SaveState on construction, RestoreState on scope exit.
 class TSavedState {
 public:

@@ -82,11 +82,7 @@ TFontDesc TClockBitmapRenderer::CaptionFontDesc(std::int32_t frameHeight) {
 }
 
 TClockBitmapRenderer::TClockBitmapRenderer(const TRect& bounds, const TRenderServices& services)
-    : TBitmapRenderer(bounds, services), CaptionFont(MemDC->CreateFont(CaptionFontDesc(Height))) {}
-
-TClockBitmapRenderer::~TClockBitmapRenderer() {
-    if (CaptionFont != 0) MemDC->DeleteObject(CaptionFont);
-}
+    : TBitmapRenderer(bounds, services), CaptionFont(*MemDC, CaptionFontDesc(Height)) {}
 
 void TClockBitmapRenderer::DrawFace() {
     TCanvas& dc = *MemDC;

@@ -106,7 +106,6 @@ private:
 class TClockBitmapRenderer : public TBitmapRenderer {
 public:
     TClockBitmapRenderer(const TRect& bounds, const TRenderServices& services);
-    ~TClockBitmapRenderer() override;
 
     // The caption in the lower-right corner and, with DisplayDate, the long
     // date in the lower-left, on opaque black cells.
@@ -117,7 +116,7 @@ public:
 
     bool DisplayDate = false;
     bool DisplaySeconds = false;
-    TCanvasObject CaptionFont;
+    TCanvasFont CaptionFont;
 
 private:
     std::string DateText;  // the frame's long date, its storage reused
