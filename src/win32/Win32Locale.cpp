@@ -23,29 +23,32 @@ SYSTEMTIME ToSystemTime(const TSystemTime& t) {
 }
 
 // Both format calls answer the length needed (terminator included) when asked
-// with no buffer, and 0 on failure; a failure gives an empty string.
-template <typename Format>
-std::string FormatWith(Format format) {
-    const int length = format(nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    const int written = format(text.data(), length);
-    if (written <= 0) return {};
-    text.resize(static_cast<size_t>(written - 1));
-    return WideToUtf8(text);
-}
-
-// The same into out without a string of its own: a buffer on the stack
-// holds any long date a locale gives.
+// with no buffer, and 0 on failure; a failure gives an empty string. Into
+// out: a buffer on the stack holds what any locale gives, so only a text
+// longer than out has held allocates.
 template <typename Format>
 void FormatInto(Format format, std::string& out) {
     wchar_t text[256];
-    const int written = format(text, static_cast<int>(std::size(text)));
-    if (written <= 0) {
-        out = FormatWith(format);  // longer than the buffer, or failed
+    int written = format(text, static_cast<int>(std::size(text)));
+    if (written > 0) {
+        WideToUtf8(std::wstring_view(text, static_cast<size_t>(written - 1)), out);
         return;
     }
-    WideToUtf8(std::wstring_view(text, static_cast<size_t>(written - 1)), out);
+    const int length = format(nullptr, 0);  // longer than the buffer, or failed
+    out.clear();
+    if (length <= 0) return;
+    std::wstring longer(static_cast<size_t>(length), L'\0');
+    written = format(longer.data(), length);
+    if (written <= 0) return;
+    longer.resize(static_cast<size_t>(written - 1));
+    WideToUtf8(longer, out);
+}
+
+template <typename Format>
+std::string FormatWith(Format format) {
+    std::string text;
+    FormatInto(format, text);
+    return text;
 }
 
 }  // namespace

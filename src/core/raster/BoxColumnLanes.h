@@ -213,11 +213,13 @@ void FilterLaneGroup(const TPixelSurface& Surface, const TLaneGroup& G, i64 r, u
 }
 
 // Filters the column spans (any order, none overlapping another) in groups
-// of up to sixteen adjacent columns (see TakeGroup). Spans are sorted here.
+// of up to sixteen adjacent columns (see TakeGroup). Spans are sorted here;
+// Next is the grouping's order, storage the caller keeps.
 // Ring holds (r + 1) * MaxLanes pixels; Pre serves surfaces narrower than a
 // vector, span by span.
-void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& Spans, i64 r,
-                       u32* Ring, u64* Pre, const TDivisorU16& Div) {
+void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& Spans,
+                       std::vector<std::size_t>& Next, i64 r, u32* Ring, u64* Pre,
+                       const TDivisorU16& Div) {
     std::sort(Spans.begin(), Spans.end(), [](const TColumnSpan& a, const TColumnSpan& b) {
         return a.X != b.X ? a.X < b.X : a.Top < b.Top;
     });
@@ -229,7 +231,7 @@ void FilterColumnSpans(const TPixelSurface& Surface, std::vector<TColumnSpan>& S
                                  i64(c.Bottom) - c.Top, r, Pre, Div);
         return;
     }
-    std::vector<std::size_t> Next(Spans.size());
+    Next.resize(Spans.size());  // the caller's, kept from call to call
     for (std::size_t k = 0; k < Spans.size(); ++k) Next[k] = k;
     std::size_t First = 0;  // first column with spans left
     TLaneGroup Group;

@@ -55,13 +55,26 @@ TRect ClipToSurface(const TRect& R, const TPixelSurface& Surface) {
 // coordinates.
 TRect Exchanged(const TRect& C) { return {C.Top, C.Left, C.Bottom, C.Right}; }
 
-// The scratch of one BlurSpans call: the line buffer of the scalar spans
-// and the ring of the vertical strips; the running sums, shared by every
-// span of a pass.
-struct TBlurScratch {
+}  // namespace
+
+// The scratch of BlurSpans: the line buffer of the scalar spans and the ring
+// of the vertical strips; the running sums, shared by every span of a pass;
+// the narrow column spans and their grouping order.
+struct TBlurBuffers::TScratch {
     std::vector<u32> LineBuffer;
     std::vector<u64> Pre;
+#if LUMENFACE_SSE2
+    std::vector<TColumnSpan> Narrow;
+    std::vector<std::size_t> Next;
+#endif
 };
+
+TBlurBuffers::TBlurBuffers() = default;
+TBlurBuffers::~TBlurBuffers() = default;
+
+namespace {
+
+using TBlurScratch = TBlurBuffers::TScratch;
 
 #if LUMENFACE_SSE2
 // Largest span length among the rectangles, clipped; Rows: spans run along
@@ -111,7 +124,8 @@ void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
     const TDivisorU16 Div(2 * r + 1);
     // Column spans left over from the strips of four, filtered together
     // after the strips; the ring serves both.
-    std::vector<TColumnSpan> Narrow;
+    std::vector<TColumnSpan>& Narrow = Scratch.Narrow;
+    Narrow.clear();
     if (Div.Valid) {
         const i64 Longest = LongestSpan(Surface, Rects, Count, false);
         Scratch.Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
@@ -144,7 +158,8 @@ void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
     }
 #if LUMENFACE_SSE2
     if (!Narrow.empty())
-        FilterColumnSpans(Surface, Narrow, r, Scratch.LineBuffer.data(), Scratch.Pre.data(), Div);
+        FilterColumnSpans(Surface, Narrow, Scratch.Next, r, Scratch.LineBuffer.data(), Scratch.Pre.data(),
+                          Div);
 #endif
 }
 
@@ -153,8 +168,16 @@ void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
 void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
                std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
                std::int32_t ColRadius) {
+    TBlurBuffers buffers;
+    BlurSpans(Surface, RowRects, RowCount, RowRadius, ColRects, ColCount, ColRadius, buffers);
+}
+
+void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
+               std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
+               std::int32_t ColRadius, TBlurBuffers& Buffers) {
     if (Surface.Bits == nullptr) return;
-    TBlurScratch Scratch;
+    if (!Buffers.Scratch) Buffers.Scratch = std::make_unique<TBlurScratch>();  // once, on the first blur
+    TBlurScratch& Scratch = *Buffers.Scratch;
     if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr)
         RowPass(Surface, RowRects, RowCount, RowRadius, Scratch);
     if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr)

@@ -3,16 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Types.h"
 
 namespace lumenface {
+
+// What BlurSpans works in. A caller that blurs frame after frame keeps one,
+// so that a blur allocates only where its spans reach further than before.
+class TBlurBuffers {
+public:
+    TBlurBuffers();
+    ~TBlurBuffers();
+    TBlurBuffers(const TBlurBuffers&) = delete;
+    TBlurBuffers& operator=(const TBlurBuffers&) = delete;
+
+    struct TScratch;
+    std::unique_ptr<TScratch> Scratch;  // made on the first blur
+};
 
 // Blurs, in place, every row span of RowRects with RowRadius, then every
 // column span of ColRects (x and y exchanged) with ColRadius.
 void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
                std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
                std::int32_t ColRadius);
+// The same, working in the caller's buffers.
+void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount,
+               std::int32_t RowRadius, const TRect* ColRects, std::int32_t ColCount,
+               std::int32_t ColRadius, TBlurBuffers& Buffers);
 
 // Box filter of one span of Length adjacent pixels, as BlurSpans filters a
 // surface of that one row (through the same kernels). LineBuffer must not

@@ -399,10 +399,10 @@ void TGlowCache::Blur(const TPixelSurface& surface, std::span<const TRect> rows,
         }
     if (whole)
         BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius,
-                  columns.data(), static_cast<std::int32_t>(columns.size()), radius);
+                  columns.data(), static_cast<std::int32_t>(columns.size()), radius, Blurring);
     else if (!Recomputed.empty())
         BlurSpans(surface, RowPieces.data(), Count(RowPieces), radius, ColumnPieces.data(),
-                  Count(ColumnPieces), radius);
+                  Count(ColumnPieces), radius, Blurring);
 
     // Every tile not blurred again must end with its kept output, which is
     // what it would blur to. It holds it already, or held it all along

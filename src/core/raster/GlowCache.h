@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "FX.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -99,6 +100,7 @@ private:
     std::vector<std::int32_t> DirtyTiles;
     std::vector<std::int32_t> Marked;  // tiles whose State has bits to clear
     std::vector<std::int32_t> Recomputed;
+    TBlurBuffers Blurring;  // what the blurs work in, kept from frame to frame
     std::vector<TRect> RowPieces;
     std::vector<TRect> ColumnPieces;
 };

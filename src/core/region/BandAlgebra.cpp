@@ -26,23 +26,6 @@ namespace {
 
 bool ByLeft(const TRect& a, const TRect& b) { return a.Left < b.Left; }
 
-// One input of a band walk: its rectangles and the band that starts at I
-// and ends at End.
-struct TBandCursor {
-    TRects R;
-    std::size_t I = 0, End = 0;
-
-    TBandCursor(TRects r, std::size_t i) : R(r) { MoveTo(i); }
-    bool Done() const { return I == R.size(); }
-    // The current band's first rectangle: its Top and Bottom are the band's.
-    const TRect& Band() const { return R[I]; }
-    void MoveTo(std::size_t i) {
-        I = i;
-        End = i < R.size() ? BandEnd(R, i) : i;
-    }
-    void Next() { MoveTo(End); }
-};
-
 // Copies the band [first, last) of r with its rows clipped to [top, bottom).
 void CopyBand(std::vector<TRect>& out, TRects r, std::size_t first, std::size_t last,
               std::int32_t top, std::int32_t bottom) {
@@ -127,14 +110,14 @@ bool IsBandStart(TRects r, std::size_t i) {
 // consumed.
 class TBandWalk {
 public:
-    TBandWalk(TRects a, TRects b, TOverlap op, bool keepA, bool keepB)
-        : A(a, 0), B(b, 0), Op(op), KeepA(keepA), KeepB(keepB),
+    TBandWalk(TRects a, TRects b, TOverlap op, bool keepA, bool keepB, std::vector<TRect>& out)
+        : A(a, 0), B(b, 0), Op(op), KeepA(keepA), KeepB(keepB), Out(out),
           YBot(std::min(a[0].Top, b[0].Top)) {
-        Out.reserve(op == TOverlap::Union ? a.size() + b.size() + 8
-                                          : std::max(a.size(), b.size()));
+        Out.clear();
+        Room(Out, op == TOverlap::Union ? a.size() + b.size() + 8 : std::max(a.size(), b.size()));
     }
 
-    std::vector<TRect> Run() {
+    void Run() {
         while (!A.Done() && !B.Done()) {
             const std::int32_t aTop = A.Band().Top;
             const std::int32_t bTop = B.Band().Top;
@@ -153,7 +136,6 @@ public:
         // The rest of whichever input goes on below the other.
         if (!A.Done() && KeepA) Rest(A);
         if (!B.Done() && KeepB) Rest(B);
-        return std::move(Out);
     }
 
 private:
@@ -162,7 +144,7 @@ private:
     TBandCursor A, B;
     const TOverlap Op;
     const bool KeepA, KeepB;
-    std::vector<TRect> Out;
+    std::vector<TRect>& Out;
     std::size_t Prev = NoBand;  // where the last band written starts
     std::int32_t YBot;
 
@@ -236,19 +218,21 @@ private:
 
 }  // namespace
 
-std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB) {
-    return TBandWalk(a, b, op, keepA, keepB).Run();
+void Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB, std::vector<TRect>& out) {
+    TBandWalk(a, b, op, keepA, keepB, out).Run();
 }
 
 // One sweep down the distinct tops and bottoms: at each the rectangles that
 // start there join the active set (kept sorted by Left), those that end
 // leave, and the active spans, merged, are the band down to the next one.
-std::vector<TRect> Banded(TRects rects) {
-    std::vector<TRect> byTop(rects.begin(), rects.end());
+void Banded(TRects rects, TBandScratch& scratch, std::vector<TRect>& out) {
+    std::vector<TRect>& byTop = scratch.ByTop;
+    byTop.assign(rects.begin(), rects.end());
     std::sort(byTop.begin(), byTop.end(),
               [](const TRect& a, const TRect& b) { return a.Top < b.Top; });
-    std::vector<std::int32_t> ys;
-    ys.reserve(2 * byTop.size());
+    std::vector<std::int32_t>& ys = scratch.Ys;
+    ys.clear();
+    Room(ys, 2 * byTop.size());
     for (const TRect& r : byTop) {
         ys.push_back(r.Top);
         ys.push_back(r.Bottom);
@@ -256,9 +240,10 @@ std::vector<TRect> Banded(TRects rects) {
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
-    std::vector<TRect> out;
-    out.reserve(2 * byTop.size());
-    std::vector<TRect> active;
+    out.clear();
+    Room(out, 2 * byTop.size());
+    std::vector<TRect>& active = scratch.Active;
+    active.clear();
     std::size_t next = 0;
     std::size_t prev = NoBand;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
@@ -274,7 +259,6 @@ std::vector<TRect> Banded(TRects rects) {
         for (const TRect& a : active) AddSpan(out, cur, a.Left, a.Right, top, bottom);
         prev = Coalesce(out, prev, cur);
     }
-    return out;
 }
 
 // Only the bands of many that share rows with b change: those, with one
@@ -283,7 +267,7 @@ std::vector<TRect> Banded(TRects rects) {
 // dial) touches a few bands instead of copying them all. The bands kept on
 // either side are unchanged, and so are their neighbours in the slice, so
 // they still differ from them.
-void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox) {
+void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox, TBandScratch& scratch) {
     const TRect* rects = many.data();
     const std::size_t n = many.size();
     const std::int32_t top = bBox.Top, bottom = bBox.Bottom;
@@ -296,12 +280,13 @@ void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox) {
                              [bottom](const TRect& q) { return q.Top < bottom; }) -
         rects);
     if (last < n) last = BandEnd(many, last);
+    std::vector<TRect>& merged = scratch.Merged;
     if (first == 0 && last == n) {
-        many = Combine(many, b, TOverlap::Union, true, true);
+        Combine(many, b, TOverlap::Union, true, true, merged);
+        many.swap(merged);  // many's old storage is kept for the next merge
         return;
     }
-    const std::vector<TRect> merged =
-        Combine(TRects(rects + first, last - first), b, TOverlap::Union, true, true);
+    Combine(TRects(rects + first, last - first), b, TOverlap::Union, true, true, merged);
     const std::size_t oldCount = last - first;
     const auto at = many.begin() + static_cast<std::ptrdiff_t>(first);
     if (merged.size() > oldCount)
@@ -314,9 +299,10 @@ void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox) {
 
 // From each row boundary of any input to the next, the spans of the bands
 // that cover it, merged, make one band.
-std::vector<TRect> UniteAll(std::span<const TRects> inputs) {
-    std::vector<TBandCursor> cursors;
-    cursors.reserve(inputs.size());
+void UniteAll(std::span<const TRects> inputs, TBandScratch& scratch, std::vector<TRect>& out) {
+    std::vector<TBandCursor>& cursors = scratch.Cursors;
+    cursors.clear();
+    Room(cursors, inputs.size());
     std::size_t total = 0;
     std::int32_t y = inputs[0][0].Top;
     for (const TRects r : inputs) {
@@ -324,9 +310,9 @@ std::vector<TRect> UniteAll(std::span<const TRects> inputs) {
         total += r.size();
         y = std::min(y, r[0].Top);
     }
-    std::vector<TRect> out;
-    out.reserve(total);
-    std::vector<TRect> spans;
+    out.clear();
+    Room(out, total);
+    std::vector<TRect>& spans = scratch.Spans;
     std::size_t prev = NoBand;
     for (;;) {
         std::int32_t bottom = 0;
@@ -356,7 +342,6 @@ std::vector<TRect> UniteAll(std::span<const TRects> inputs) {
             if (!c.Done() && c.Band().Bottom == bottom && c.Band().Top <= y) c.Next();
         y = bottom;
     }
-    return out;
 }
 
 }  // namespace lumenface::bands

@@ -57,22 +57,60 @@ inline std::size_t Coalesce(std::vector<TRect>& out, std::size_t prevStart,
     return prevStart;
 }
 
+// Makes room for n, and half as much again when it must grow: a list reused
+// frame after frame stops growing once it has held about the largest.
+template <typename T>
+void Room(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(n + n / 2);
+}
+
+// One input of a band walk: its rectangles and the band that starts at I
+// and ends at End.
+struct TBandCursor {
+    TRects R;
+    std::size_t I = 0, End = 0;
+
+    TBandCursor(TRects r, std::size_t i) : R(r) { MoveTo(i); }
+    bool Done() const { return I == R.size(); }
+    // The current band's first rectangle: its Top and Bottom are the band's.
+    const TRect& Band() const { return R[I]; }
+    void MoveTo(std::size_t i) {
+        I = i;
+        End = i < R.size() ? BandEnd(R, i) : i;
+    }
+    void Next() { MoveTo(End); }
+};
+
+// The lists the walks below work in, kept by their caller from call to call
+// so that they allocate only when they grow past anything held before.
+struct TBandScratch {
+    std::vector<TRect> ByTop;  // Banded
+    std::vector<std::int32_t> Ys;
+    std::vector<TRect> Active;
+    std::vector<TBandCursor> Cursors;  // UniteAll
+    std::vector<TRect> Spans;
+    std::vector<TRect> Merged;  // UniteInPlace
+};
+
 enum class TOverlap { Union, Intersect };
 
 // The band walk of two non-empty banded lists: where both have rows, the
 // spans are merged (Union) or intersected (Intersect); where only one has,
 // its spans are kept when keepA / keepB asks for it (a union keeps both, an
-// intersection neither).
-std::vector<TRect> Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB);
+// intersection neither). Into out (cleared first), which must not be either
+// input's storage.
+void Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB, std::vector<TRect>& out);
 
-// The banded form of the union of rects, each non-empty, in any order.
-std::vector<TRect> Banded(TRects rects);
+// The banded form of the union of rects, each non-empty, in any order, into
+// out (cleared first; not rects' storage).
+void Banded(TRects rects, TBandScratch& scratch, std::vector<TRect>& out);
 
 // Unites the banded list b (bounding box bBox) into many, which holds two or
 // more rectangles, in place.
-void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox);
+void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox, TBandScratch& scratch);
 
-// The union of several banded lists, each non-empty, in one walk.
-std::vector<TRect> UniteAll(std::span<const TRects> inputs);
+// The union of several banded lists, each non-empty, in one walk, into out
+// (cleared first; not any input's storage).
+void UniteAll(std::span<const TRects> inputs, TBandScratch& scratch, std::vector<TRect>& out);
 
 }  // namespace lumenface::bands

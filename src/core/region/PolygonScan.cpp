@@ -31,18 +31,6 @@ namespace lumenface {
 namespace {
 
 
-// One non-horizontal edge, oriented downwards, with its crossing of the
-// current row's centre line y + 1/2 kept exactly as
-//   x + 1/2 = X0 + 1/2 + (Q + R / Den),  0 <= R < Den,  Den = 2 * dy,
-// that is u = x - 1/2 = X0 + Q + R / Den.
-struct TEdge {
-    std::int64_t X0, Y0, Y1;  // top x, first row, end row (rows Y0 <= y < Y1)
-    std::int64_t Dx, Dy;
-    std::int64_t Q = 0, R = 0, Den = 0;
-    std::int64_t StepQ = 0, StepR = 0;  // 2 * Dx = StepQ * Den + StepR
-    std::int64_t FirstRow = 0, EndRow = 0;  // clipped to the limit
-};
-
 // (t * m + c) = q * d + r, 0 <= r < d, for t < 2^34, m < 2^32, c < d < 2^34:
 // the product would not fit 64 bits, so m is split in 16-bit halves.
 void DivMod(std::uint64_t t, std::uint64_t m, std::uint64_t c, std::uint64_t d, std::uint64_t& q,
@@ -140,8 +128,8 @@ bool SpanBetween(std::int64_t lo, std::int64_t hi, std::int64_t limit, std::int3
 
 // The non-horizontal edges of the outline that cross a row within the limit,
 // in order of their first row.
-std::vector<TEdge> Edges(const TPoint* points, std::int32_t count, std::int64_t limit) {
-    std::vector<TEdge> edges;
+void Edges(const TPoint* points, std::int32_t count, std::int64_t limit, std::vector<TEdge>& edges) {
+    edges.clear();
     edges.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const TPoint& p = points[i];
@@ -158,15 +146,13 @@ std::vector<TEdge> Edges(const TPoint* points, std::int32_t count, std::int64_t 
     }
     std::sort(edges.begin(), edges.end(),
               [](const TEdge& a, const TEdge& b) { return a.FirstRow < b.FirstRow; });
-    return edges;
 }
 
 // The scan for outlines whose rows cross at most two edges
 // (AtMostTwoPerRow): one span a row between the two crossings, no sort.
 // A row's span joins the one above when they are the same, as bands merge.
-std::vector<TRect> ScanTwoCrossings(std::vector<TEdge>& edges, std::int64_t limit) {
-    std::vector<TRect> out;
-    out.reserve(RowsSpanned(edges));
+void ScanTwoCrossings(std::vector<TEdge>& edges, std::int64_t limit, std::vector<TRect>& out) {
+    bands::Room(out, RowsSpanned(edges));
     TEdge* a = nullptr;
     TEdge* b = nullptr;
     std::size_t next = 0;
@@ -197,16 +183,16 @@ std::vector<TRect> ScanTwoCrossings(std::vector<TEdge>& edges, std::int64_t limi
             }
         if (a == nullptr) std::swap(a, b);
     }
-    return out;
 }
 
 // The scan for any outline: a row's crossings sorted, paired up, and their
 // spans merged into a band.
-std::vector<TRect> ScanAnyCrossings(std::vector<TEdge>& edges, std::int64_t limit) {
-    std::vector<TRect> out;
-    out.reserve(RowsSpanned(edges));
-    std::vector<TEdge*> active;
-    std::vector<std::int64_t> keys;
+void ScanAnyCrossings(std::vector<TEdge>& edges, std::int64_t limit, TScanScratch& scratch,
+                      std::vector<TRect>& out) {
+    bands::Room(out, RowsSpanned(edges));
+    std::vector<TEdge*>& active = scratch.Active;
+    std::vector<std::int64_t>& keys = scratch.Keys;
+    active.clear();
     std::size_t next = 0;  // first edge not yet active
     std::size_t prev = bands::NoBand;
     std::int64_t y = edges[0].FirstRow;
@@ -237,16 +223,26 @@ std::vector<TRect> ScanAnyCrossings(std::vector<TEdge>& edges, std::int64_t limi
             }
         active.resize(kept);
     }
-    return out;
 }
 
 }  // namespace
 
 std::vector<TRect> ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit) {
-    if (points == nullptr || count < 3) return {};
-    std::vector<TEdge> edges = Edges(points, count, limit);
-    if (edges.size() < 2) return {};
-    return AtMostTwoPerRow(edges) ? ScanTwoCrossings(edges, limit) : ScanAnyCrossings(edges, limit);
+    TScanScratch scratch;
+    std::vector<TRect> out;
+    ScanPolygon(points, count, limit, scratch, out);
+    return out;
+}
+
+void ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit, TScanScratch& scratch,
+                 std::vector<TRect>& out) {
+    out.clear();
+    if (points == nullptr || count < 3) return;
+    std::vector<TEdge>& edges = scratch.Edges;
+    Edges(points, count, limit, edges);
+    if (edges.size() < 2) return;
+    if (AtMostTwoPerRow(edges)) ScanTwoCrossings(edges, limit, out);
+    else ScanAnyCrossings(edges, limit, scratch, out);
 }
 
 }  // namespace lumenface

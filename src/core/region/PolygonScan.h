@@ -8,9 +8,32 @@
 
 namespace lumenface {
 
+// One non-horizontal edge, oriented downwards, with its crossing of the
+// current row's centre line y + 1/2 kept exactly as
+//   x + 1/2 = X0 + 1/2 + (Q + R / Den),  0 <= R < Den,  Den = 2 * dy,
+// that is u = x - 1/2 = X0 + Q + R / Den.
+struct TEdge {
+    std::int64_t X0, Y0, Y1;  // top x, first row, end row (rows Y0 <= y < Y1)
+    std::int64_t Dx, Dy;
+    std::int64_t Q = 0, R = 0, Den = 0;
+    std::int64_t StepQ = 0, StepR = 0;  // 2 * Dx = StepQ * Den + StepR
+    std::int64_t FirstRow = 0, EndRow = 0;  // clipped to the limit
+};
+
+// The lists a scan works in, kept by its caller from scan to scan.
+struct TScanScratch {
+    std::vector<TEdge> Edges;
+    std::vector<TEdge*> Active;
+    std::vector<std::int64_t> Keys;
+};
+
 // The banded rectangles of the pixels whose centres lie strictly inside the
 // polygon of the count points by the even-odd rule, limited to pixels in
 // [-limit, limit) on both axes; empty for fewer than three points.
 std::vector<TRect> ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit);
+// The same into out (cleared first), working in scratch: neither allocates
+// once they have held a polygon as large.
+void ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit, TScanScratch& scratch,
+                 std::vector<TRect>& out);
 
 }  // namespace lumenface

@@ -97,6 +97,40 @@ bool ValidBands(const std::vector<TRect>& many, TRect& box) {
 
 }  // namespace
 
+// What a region works in: see TRegion::Work.
+struct TRegionWork {
+    bands::TBandScratch Bands;
+    TScanScratch Scan;
+    std::vector<TRect> Result;   // a walk's result, swapped with Many
+    std::vector<TRect> Banded;   // Pending in bands
+    std::vector<TRects> Parts;   // the deferred shapes to unite
+    std::vector<std::size_t> Above, Current;  // JoinedRects
+};
+
+TRegion::TRegion() = default;
+TRegion::~TRegion() = default;
+
+TRegionWork& TRegion::Scratch() const {
+    if (!Work) Work = std::make_unique<TRegionWork>();  // once, on the region's first walk
+    return *Work;
+}
+
+void TRegion::Clear() {
+    Extents = {0, 0, 0, 0};
+    Many.clear();
+    Pending.clear();
+    PendingBands.clear();
+    PartEnds.clear();
+    Stamp = 0;
+}
+
+void TRegion::AssignPolygon(const TPoint* points, std::int32_t count) {
+    TRegionWork& work = Scratch();
+    ScanPolygon(points, count, PolygonLimit, work.Scan, work.Result);
+    if (work.Result.empty()) Clear();
+    else Assign(std::move(work.Result));
+}
+
 TRegion TRegion::FromRect(std::int32_t left, std::int32_t top, std::int32_t right,
                           std::int32_t bottom) {
     TRegion r;
@@ -116,7 +150,8 @@ TRegion& TRegion::operator=(const TRegion& other) {
     if (this != &other) {
         other.Settle();
         Extents = other.Extents;
-        Many = other.Many;
+        bands::Room(Many, other.Many.size());  // with room to spare: regions are copied frame after frame
+        Many.assign(other.Many.begin(), other.Many.end());
         Pending.clear();
         PendingBands.clear();
         PartEnds.clear();
@@ -134,6 +169,7 @@ TRegion& TRegion::operator=(TRegion&& other) noexcept {
         Pending.swap(other.Pending);
         PendingBands.swap(other.PendingBands);
         PartEnds.swap(other.PartEnds);
+        Work.swap(other.Work);  // the lists go with the storage they served
         Stamp = other.Stamp;
         other.Extents = {0, 0, 0, 0};
         other.Many.clear();
@@ -184,12 +220,21 @@ std::span<const TRect> TRegion::Rects() const {
 }
 
 std::vector<TRect> TRegion::JoinedRects() const {
-    const std::span<const TRect> banded = Rects();
     std::vector<TRect> joined;
+    JoinedRects(joined);
+    return joined;
+}
+
+void TRegion::JoinedRects(std::vector<TRect>& joined) const {
+    const std::span<const TRect> banded = Rects();
+    joined.clear();
     joined.reserve(banded.size());
     // The previous band's rectangles and this one's, as indexes into joined,
     // left to right.
-    std::vector<std::size_t> above, current;
+    TRegionWork& work = Scratch();
+    std::vector<std::size_t>& above = work.Above;
+    std::vector<std::size_t>& current = work.Current;
+    above.clear();
     std::size_t i = 0;
     while (i < banded.size()) {
         const std::int32_t top = banded[i].Top;
@@ -212,16 +257,18 @@ std::vector<TRect> TRegion::JoinedRects() const {
         }
         std::swap(above, current);
     }
-    return joined;
 }
 
 void TRegion::Settle() const {
     if (!PartEnds.empty()) {
         // Only deferred shapes (Many is empty): the rectangles' bands and
         // every deferred region, united in one walk.
-        std::vector<TRect> rects;
-        if (!Pending.empty()) rects = bands::Banded(Pending);
-        std::vector<TRects> parts;
+        TRegionWork& work = Scratch();
+        std::vector<TRect>& rects = work.Banded;
+        rects.clear();
+        if (!Pending.empty()) bands::Banded(Pending, work.Bands, rects);
+        std::vector<TRects>& parts = work.Parts;
+        parts.clear();
         parts.reserve(PartEnds.size() + 1);
         if (!rects.empty()) parts.emplace_back(rects);
         std::size_t from = 0;
@@ -229,24 +276,29 @@ void TRegion::Settle() const {
             parts.emplace_back(PendingBands.data() + from, end - from);
             from = end;
         }
-        std::vector<TRect> all = bands::UniteAll(parts);
+        std::vector<TRect>& all = work.Result;
+        bands::UniteAll(parts, work.Bands, all);
         Pending.clear();
         PendingBands.clear();
         PartEnds.clear();
-        if (all.size() > 1) Many = std::move(all);
+        if (all.size() > 1) Many.swap(all);  // Many was empty: all keeps its storage
+        all.clear();
         assert(Valid());
         return;
     }
     if (Pending.empty()) return;
     // Many empty: the region's first rectangle went to Pending with the rest.
-    std::vector<TRect> bands = bands::Banded(Pending);
+    TRegionWork& work = Scratch();
+    std::vector<TRect>& bands = work.Banded;
+    bands::Banded(Pending, work.Bands, bands);
     Pending.clear();
     if (Many.empty()) {
-        if (bands.size() > 1) Many = std::move(bands);
+        if (bands.size() > 1) Many.swap(bands);
+        bands.clear();
     } else {
         TRect bBox = bands.front();
         for (const TRect& r : bands) bBox = BoundingBox(bBox, r);
-        bands::UniteInPlace(Many, bands, bBox);
+        bands::UniteInPlace(Many, bands, bBox, work.Bands);
         if (Many.size() == 1) Many.clear();
     }
     assert(Valid());
@@ -269,7 +321,8 @@ void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
         Many.clear();
     } else if (box != nullptr) {
         Extents = *box;
-        Many = std::move(rects);
+        Many.swap(rects);  // the old storage goes to rects, to be reused
+        rects.clear();
     } else {
         Extents = {rects.front().Left, rects.front().Top, rects.front().Right,
                    rects.back().Bottom};
@@ -277,7 +330,8 @@ void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
             Extents.Left = std::min(Extents.Left, r.Left);
             Extents.Right = std::max(Extents.Right, r.Right);
         }
-        Many = std::move(rects);
+        Many.swap(rects);
+        rects.clear();
     }
     Touch();
     assert(Valid());
@@ -321,6 +375,7 @@ void TRegion::Union(const TRegion& other) {
         // The shapes of one frame's record (rectangles, then polygons):
         // deferred, all united in one walk when the region is next read.
         if (IsRect()) Pending.push_back(Extents);
+        bands::Room(PendingBands, PendingBands.size() + other.Many.size());
         PendingBands.insert(PendingBands.end(), other.Many.begin(), other.Many.end());
         PartEnds.push_back(PendingBands.size());
         Extents = BoundingBox(Extents, other.Extents);
@@ -340,11 +395,13 @@ void TRegion::Union(const TRegion& other) {
     if (Stamp == other.Stamp || (Extents == other.Extents && Many == other.Many)) return;
     // A union's bounding box is the box around both.
     const TRect box = BoundingBox(Extents, other.Extents);
+    TRegionWork& work = Scratch();
     if (Many.empty()) {
-        Assign(bands::Combine(Rects(), other.Rects(), TOverlap::Union, true, true), &box);
+        bands::Combine(Rects(), other.Rects(), TOverlap::Union, true, true, work.Result);
+        Assign(std::move(work.Result), &box);
         return;
     }
-    bands::UniteInPlace(Many, other.Rects(), other.Extents);
+    bands::UniteInPlace(Many, other.Rects(), other.Extents, work.Bands);
     if (Many.size() == 1) Many.clear();  // the shapes filled every gap
     Extents = box;
     Touch();
@@ -356,7 +413,7 @@ void TRegion::Intersect(const TRegion& other) {
     if (&other == this || IsEmpty()) return;
     // Nothing in common: a union that lies wholly outside the frame. Rare.
     if (other.IsEmpty() || !Overlaps(Extents, other.Extents)) {
-        *this = TRegion();
+        Clear();
         return;
     }
     // Clipping to a rectangle that covers everything: the passes' clip to the
@@ -377,7 +434,9 @@ void TRegion::Intersect(const TRegion& other) {
         Touch();
         return;
     }
-    Assign(bands::Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false));
+    TRegionWork& work = Scratch();
+    bands::Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false, work.Result);
+    Assign(std::move(work.Result));
 }
 
 // Every invariant listed at the top of this file; deferred rectangles must

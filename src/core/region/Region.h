@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -9,9 +10,11 @@
 
 namespace lumenface {
 
+struct TRegionWork;
+
 class TRegion {
 public:
-    TRegion() = default;  // empty
+    TRegion();  // empty
     // A copy is taken of the settled form: deferred work is done once, in
     // the original.
     TRegion(const TRegion& other);
@@ -30,6 +33,12 @@ public:
     // pixels in [-PolygonLimit, PolygonLimit) on both axes are produced.
     static TRegion FromPolygon(const TPoint* points, std::int32_t count);
     static constexpr std::int32_t PolygonLimit = 1 << 16;
+
+    ~TRegion();
+    // Makes the region empty, keeping its storage for what comes next.
+    void Clear();
+    // Becomes FromPolygon(points, count), in this region's own storage.
+    void AssignPolygon(const TPoint* points, std::int32_t count);
 
     // Uniting a single rectangle into a region of several is deferred, and
     // so is uniting regions into one that holds only deferred shapes so far
@@ -59,6 +68,8 @@ public:
     // row of a rectangle is still a whole run of the region's row, and the
     // rectangles do not overlap; they are no longer banded.
     std::vector<TRect> JoinedRects() const;
+    // The same into joined (cleared first), which keeps its storage.
+    void JoinedRects(std::vector<TRect>& joined) const;
 
 private:
     friend class TRegionUnion;
@@ -79,6 +90,12 @@ private:
     // Two regions with the same stamp hold the same pixels: a copy keeps the
     // stamp, every change draws a new one. 0 is the empty region's.
     std::uint64_t Stamp = 0;
+    // The lists the region's walks work in and its next bands are built in,
+    // made on the first walk and kept: a region reused frame after frame
+    // allocates only when it grows past anything it held before. Not
+    // copied with the pixels; a move takes them along.
+    mutable std::unique_ptr<TRegionWork> Work;
+    TRegionWork& Scratch() const;
 
     bool IsRect() const { return Many.empty() && Pending.empty() && PartEnds.empty(); }
     bool SameAs(const TRegion& other) const;

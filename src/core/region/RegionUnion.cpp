@@ -62,19 +62,21 @@ void TRegionUnion::Rebuild() {
         const std::size_t id = Queue[q];
         if (Entries[id].Users > 0) Queue[kept++] = id;
         else {
-            Entries[id].Region = TRegion();
+            Entries[id].Region.Clear();
             Free.push_back(id);
         }
     }
     Queue.resize(kept);
     Head = 0;
     Split = kept;
-    Suffix.resize(kept);
+    // Never shrunk: the regions past Split are not read, and keep their
+    // storage for when the queue grows again.
+    if (Suffix.size() < kept) Suffix.resize(kept);
     for (std::size_t j = kept; j-- > 0;) {
         Suffix[j] = Entries[Queue[j]].Region;
         if (j + 1 < kept) Suffix[j].Union(Suffix[j + 1]);
     }
-    Newer = TRegion();
+    Newer.Clear();
 }
 
 const TRegion& TRegionUnion::Of(std::span<const TRegion* const> inputs) {
@@ -101,9 +103,9 @@ const TRegion& TRegionUnion::Of(std::span<const TRegion* const> inputs) {
     // any other that did forces a rebuild.
     bool rebuild = !Built;
     while (Head < Split && Entries[Queue[Head]].Users == 0) {
-        Entries[Queue[Head]].Region = TRegion();
+        Entries[Queue[Head]].Region.Clear();
         Free.push_back(Queue[Head]);
-        Suffix[Head] = TRegion();
+        Suffix[Head].Clear();
         ++Head;
     }
     for (std::size_t q = Head; q < Queue.size() && !rebuild; ++q)

@@ -23,22 +23,24 @@
 namespace lumenface {
 namespace {
 
-void AddToSlot(std::optional<TRegion>& field, TRegion&& region) {
-    if (!field) field = std::move(region);
-    else field->Union(region);
+// Into the slot's own region, whose storage is kept from lap to lap.
+void AddToSlot(std::optional<TRegion>& field, const TRegion& region) {
+    if (!field) field.emplace();
+    field->Union(region);
 }
 
 // The union of one form of every slot, through the kept partial unions:
-// from one pass to the next only the current slot changes.
+// from one pass to the next only the current slot changes. Into out, whose
+// storage is reused.
 template <typename TField>
-TRegion UniteSlots(TRegionUnion& unions, const std::array<THistorySlot, HistorySize>& history,
-                   TField field) {
+void UniteSlots(TRegionUnion& unions, const std::array<THistorySlot, HistorySize>& history,
+                TField field, TRegion& out) {
     std::array<const TRegion*, HistorySize> inputs;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const std::optional<TRegion>& region = history[i].*field;
         inputs[i] = region ? &*region : nullptr;
     }
-    return unions.Of(inputs);
+    out = unions.Of(inputs);
 }
 
 // Twice the signed area's sign of the turn a -> b -> c, in doubled
@@ -97,7 +99,10 @@ TRegionHistory::TRegionHistory(std::int32_t width, std::int32_t height)
 void TRegionHistory::AdvanceHistory() {
     if (!Recording) return;
     if (++HistoryPos == HistorySize) HistoryPos = 0;
-    History[HistoryPos] = THistorySlot{};
+    // Emptied in place: the slot's regions keep their storage for this frame.
+    THistorySlot& slot = History[HistoryPos];
+    if (slot.Rows) slot.Rows->Clear();
+    if (slot.Columns) slot.Columns->Clear();
     RecordedRects.clear();
     RecordedQuads.clear();
     RecordedSlot = HistoryPos;
@@ -135,15 +140,17 @@ void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
         const std::array<TPoint, 4> quad{points[0], points[1], points[2], points[3]};
         if (Convex(quad)) RecordedQuads.push_back(quad);
     }
-    AddToSlot(slot.Rows, TRegion::FromPolygon(points, count));
+    Scanned.AssignPolygon(points, count);
+    AddToSlot(slot.Rows, Scanned);
     for (std::int32_t i = 0; i < count; ++i) std::swap(points[i].X, points[i].Y);
-    AddToSlot(slot.Columns, TRegion::FromPolygon(points, count));
+    Scanned.AssignPolygon(points, count);
+    AddToSlot(slot.Columns, Scanned);
 }
 
 void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow) {
-    TRegion all = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
-    all.Intersect(FullRowsRegion);
-    const std::span<const TRect> rects = all.Rects();
+    UniteSlots(RowsUnion, History, &THistorySlot::Rows, PassRows);
+    PassRows.Intersect(FullRowsRegion);
+    const std::span<const TRect> rects = PassRows.Rects();
     // Above 150 the products would carry into the neighbouring channel, and
     // above 100 bright remains outlive the 20 frames the history fades them
     // for; the settings dialog never goes past 100.
@@ -153,9 +160,9 @@ void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t af
 }
 
 template <typename TField>
-TRegion TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
-                                       const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
-                                       TField field) {
+void TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
+                                    const std::vector<TRect>& rowsBoxes, TRegionUnion& unions,
+                                    TField field, TRegion& result) {
     // A box inside one slot is inside the union; a box clear of every
     // slot's bounds meets none of it; only the rest need the union itself.
     const std::optional<TRegion>& current = History[HistoryPos].*field;
@@ -168,7 +175,9 @@ TRegion TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
         bounds = any ? BoundingBox(bounds, b) : b;
         any = true;
     }
-    TRegion result, rest;
+    result.Clear();
+    TRegion& rest = Rest;
+    rest.Clear();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TRect& box = boxes[i];
         if (InsideRecordedShape(rowsBoxes[i]) || (current && current->Covers(box)))
@@ -177,15 +186,16 @@ TRegion TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
             rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
     }
     if (!rest.IsEmpty()) {
-        rest.Intersect(UniteSlots(unions, History, field));
+        UniteSlots(unions, History, field, United);
+        rest.Intersect(United);
         result.Union(rest);
     }
-    return result;
 }
 
 void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
                               const TDrawnArea* blackBeyond) {
-    TRegion rows, columns;
+    TRegion& rows = PassRows;
+    TRegion& columns = PassColumns;
     if (blackBeyond != nullptr) {
         // Filtering black gives black: outputs farther than the radius from
         // every drawn pixel keep their value, and a span cut where only
@@ -194,7 +204,12 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
         // box grown by the radius along x for the rows, and along both
         // axes for the columns (x and y exchanged there).
         const std::int32_t r = std::max(radius, 0);
-        std::vector<TRect> across, grown, both;
+        std::vector<TRect>& across = Across;
+        std::vector<TRect>& grown = GrownBoxes;
+        std::vector<TRect>& both = Both;
+        across.clear();
+        grown.clear();
+        both.clear();
         for (const TRect& box : blackBeyond->Boxes()) {
             across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top,
                                         std::int64_t{box.Right} + r, box.Bottom));
@@ -202,17 +217,19 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
             grown.push_back(g);
             both.push_back({g.Top, g.Left, g.Bottom, g.Right});
         }
-        rows = RecordedWithin(across, across, RowsUnion, &THistorySlot::Rows);
-        columns = RecordedWithin(both, grown, ColumnsUnion, &THistorySlot::Columns);
+        RecordedWithin(across, across, RowsUnion, &THistorySlot::Rows, rows);
+        RecordedWithin(both, grown, ColumnsUnion, &THistorySlot::Columns, columns);
     } else {
-        rows = UniteSlots(RowsUnion, History, &THistorySlot::Rows);
-        columns = UniteSlots(ColumnsUnion, History, &THistorySlot::Columns);
+        UniteSlots(RowsUnion, History, &THistorySlot::Rows, rows);
+        UniteSlots(ColumnsUnion, History, &THistorySlot::Columns, columns);
     }
     rows.Intersect(FullRowsRegion);
     columns.Intersect(FullColumnsRegion);
     // Joined rectangles: wider column strips and fewer narrow leftovers.
-    const std::vector<TRect> rowRects = rows.JoinedRects();
-    const std::vector<TRect> colRects = columns.JoinedRects();
+    std::vector<TRect>& rowRects = RowRects;
+    std::vector<TRect>& colRects = ColumnRects;
+    rows.JoinedRects(rowRects);
+    columns.JoinedRects(colRects);
     if (blackBeyond != nullptr) {
         // Such frames mostly repeat the last one: the hands move a little.
         Glowed.Blur(surface, rowRects, colRects, radius);
@@ -220,7 +237,7 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
     }
     Glowed.Reset();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
-              colRects.data(), static_cast<std::int32_t>(colRects.size()), radius);
+              colRects.data(), static_cast<std::int32_t>(colRects.size()), radius, Blurring);
 }
 
 }  // namespace lumenface

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawnArea.h"
+#include "FX.h"
 #include "GlowCache.h"
 #include "Region.h"
 #include "RegionUnion.h"
@@ -21,7 +22,8 @@ namespace lumenface {
 constexpr std::int32_t HistorySize = 20;
 
 // One recorded frame: everything the face declared, as drawn and with x and y
-// exchanged. Empty until something is recorded.
+// exchanged. Empty (no region, or an empty one) until something is recorded;
+// a slot started again keeps its regions' storage.
 struct THistorySlot {
     std::optional<TRegion> Rows;
     std::optional<TRegion> Columns;
@@ -62,8 +64,8 @@ private:
     // Boxes[i] is in the form's coordinates, RowsBoxes[i] the same box in
     // frame coordinates.
     template <typename TField>
-    TRegion RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
-                           TRegionUnion& unions, TField field);
+    void RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
+                        TRegionUnion& unions, TField field, TRegion& result);
     // Whether one shape recorded into the current slot since it was
     // started holds every pixel of the box (frame coordinates): then the
     // slot, and so the union of all, does, and neither need be read.
@@ -80,6 +82,21 @@ private:
     TRegionUnion ColumnsUnion{HistorySize};
     // The last glow of a frame that started black, for the next such frame.
     TGlowCache Glowed;
+    // What the recording and the passes work in, kept from frame to frame
+    // so that a frame allocates only where it holds more than any before:
+    // a polygon's region, the passes' regions, the drawn boxes grown and
+    // the rectangles blurred.
+    TRegion Scanned;
+    TRegion PassRows;
+    TRegion PassColumns;
+    TRegion Rest;
+    TRegion United;
+    std::vector<TRect> Across;
+    std::vector<TRect> GrownBoxes;
+    std::vector<TRect> Both;
+    std::vector<TRect> RowRects;
+    std::vector<TRect> ColumnRects;
+    TBlurBuffers Blurring;
 };
 
 }  // namespace lumenface
