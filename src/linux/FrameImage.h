@@ -1,5 +1,5 @@
-// The picture the host shows: an XImage of the clock's size whose pixels the
-// renderer's frame is copied into, put on the window with XShmPutImage from a
+// The picture the host shows: an XImage of the clock's size whose pixels are
+// the renderer's frame buffer (its canvas draws in them), put on the window with XShmPutImage from a
 // shared memory segment where the server offers MIT-SHM, and with XPutImage
 // where it does not (a remote display) or when asked not to.
 #pragma once
@@ -25,7 +25,7 @@ public:
     TFrameImage(const TFrameImage&) = delete;
     TFrameImage& operator=(const TFrameImage&) = delete;
 
-    // The image's pixels, for the renderer's copy.
+    // The image's pixels, which the renderer's canvas draws in.
     TPixelSurface* Surface() { return &Pixels; }
     bool UsesShm() const { return Shm; }
 

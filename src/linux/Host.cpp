@@ -174,6 +174,8 @@ void THost::Layout(std::int32_t width, std::int32_t height) {
     if (clock.Width() > 0 && clock.Height() > 0) {
         Image = std::make_unique<TFrameImage>(Dpy, TargetVisual, TargetDepth, clock.Width(), clock.Height(),
                                               !Options.NoShm);
+        // The renderer draws straight into the image: its frame needs no copy.
+        Canvases.LendMemory(*Image->Surface());
         const TRenderServices services{Canvases, Locale, Clock};
         Renderer = CreateClockRenderer(Settings, TRect{0, 0, clock.Width(), clock.Height()}, services);
     }

@@ -13,7 +13,7 @@
 //        v
 //   poll(X, signals; until the tick) -- SIGTERM/SIGINT --> end (0)
 //        |
-//        +-- tick --> Paint into the image --> XShmPutImage / XPutImage
+//        +-- tick --> Paint (the canvas draws in the image) --> XShmPutImage / XPutImage
 #pragma once
 
 #include <cstdint>
@@ -114,6 +114,7 @@ private:
     std::int32_t WindowHeight = 0;
     TSaverGeometry Geometry{};
     std::unique_ptr<TFrameImage> Image;
+    // Its canvas draws in the image's pixels: it goes first.
     std::unique_ptr<TClockBitmapRenderer> Renderer;
     bool FrameFailed = false;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "OSError.h"
@@ -43,14 +44,26 @@ private:
 
 TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height) : Width(width), Height(height) {
     if (width < 0 || height < 0) RaiseCairoError(CAIRO_STATUS_INVALID_SIZE);
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width) != std::int64_t{width} * 4)
+    OwnPixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    Pixels = OwnPixels.data();
+    Start();
+}
+
+TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height, std::uint32_t* pixels)
+    : Width(width), Height(height), Pixels(pixels) {
+    if (width < 0 || height < 0) RaiseCairoError(CAIRO_STATUS_INVALID_SIZE);
+    if (!pixels) RaiseCairoError(CAIRO_STATUS_NULL_POINTER);
+    Start();
+}
+
+void TCairoCanvas::Start() {
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, Width) != std::int64_t{Width} * 4)
         RaiseCairoError(CAIRO_STATUS_INVALID_STRIDE);
-    Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     // An ellipse's row spans take at most the frame's rows and one on each side.
-    SpanFirsts.reserve(static_cast<std::size_t>(height) + 2);
-    SpanLasts.reserve(static_cast<std::size_t>(height) + 2);
-    CairoSurface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.data()),
-                                                           CAIRO_FORMAT_RGB24, width, height, width * 4));
+    SpanFirsts.reserve(static_cast<std::size_t>(Height) + 2);
+    SpanLasts.reserve(static_cast<std::size_t>(Height) + 2);
+    CairoSurface.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels),
+                                                           CAIRO_FORMAT_RGB24, Width, Height, Width * 4));
     if (const cairo_status_t status = cairo_surface_status(CairoSurface.get()); status != CAIRO_STATUS_SUCCESS)
         RaiseCairoError(status);
     Cairo.reset(cairo_create(CairoSurface.get()));
@@ -71,7 +84,7 @@ TCairoCanvas::TCairoCanvas(std::int32_t width, std::int32_t height) : Width(widt
 
 TCairoCanvas::~TCairoCanvas() = default;
 
-TPixelSurface TCairoCanvas::Surface() { return {Pixels.data(), Width, Height, Width}; }
+TPixelSurface TCairoCanvas::Surface() { return {Pixels, Width, Height, Width}; }
 
 void TCairoCanvas::SaveState() { Saved.push_back(Current); }
 
@@ -189,7 +202,7 @@ void TCairoCanvas::FillPixels(std::int32_t left, std::int32_t top, std::int32_t 
     bottom = std::min(bottom, Height);
     if (left >= right || top >= bottom) return;
     for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * Width;
+        std::uint32_t* row = Pixels + static_cast<std::size_t>(y) * Width;
         std::fill(row + left, row + right, pixel);
     }
 }
@@ -200,7 +213,7 @@ void TCairoCanvas::ClearTopByte(std::int32_t left, std::int32_t top, std::int32_
     right = std::min(right, Width);
     bottom = std::min(bottom, Height);
     for (std::int32_t y = top; y < bottom; ++y) {
-        std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * Width;
+        std::uint32_t* row = Pixels + static_cast<std::size_t>(y) * Width;
         for (std::int32_t x = left; x < right; ++x) row[x] &= 0x00FFFFFF;
     }
 }
@@ -312,7 +325,7 @@ void TCairoCanvas::Ellipse(const TRect& bounds) {
             inner = std::max(inner, firsts[n]);
             innerLast = std::min(innerLast, lasts[n]);
         }
-        std::uint32_t* row = Pixels.data() + static_cast<std::size_t>(y) * Width;
+        std::uint32_t* row = Pixels + static_cast<std::size_t>(y) * Width;
         const auto fill = [&](std::int64_t from, std::int64_t to, std::uint32_t pixel) {
             from = std::max<std::int64_t>(from, 0);
             to = std::min<std::int64_t>(to, std::int64_t{Width} - 1);
@@ -336,7 +349,7 @@ void TCairoCanvas::FillBlack(const TRect& rect) {
     const std::int32_t bottom = std::min(rect.Bottom, Height);
     if (rect.Left <= 0 && rect.Right >= Width && top < bottom) {
         // Whole rows lie end to end: one clear of the block.
-        std::memset(Pixels.data() + static_cast<std::size_t>(top) * Width, 0,
+        std::memset(Pixels + static_cast<std::size_t>(top) * Width, 0,
                     static_cast<std::size_t>(bottom - top) * Width * sizeof(std::uint32_t));
     } else {
         FillPixels(rect.Left, rect.Top, rect.Right, rect.Bottom, 0);
@@ -385,6 +398,7 @@ void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     if (!dest || !dest->Bits || dest->Width < 0 || dest->Height < 0 || dest->Stride < dest->Width)
         throw EOSError(0, "");
     cairo_surface_flush(CairoSurface.get());
+    if (dest->Bits == Pixels && x == 0 && y == 0) return;  // the frame is where it goes already
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + Width, dest->Width);
     const std::int64_t top = std::max<std::int64_t>(y, 0);
@@ -393,19 +407,24 @@ void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     if (left == x && right - left == Width && dest->Stride == Width) {
         // Whole rows that lie end to end on both sides: one copy of the block.
         CopyFrame(dest->Bits + static_cast<std::size_t>(top) * dest->Stride + left,
-                  Pixels.data() + static_cast<std::size_t>(top - y) * Width,
+                  Pixels + static_cast<std::size_t>(top - y) * Width,
                   static_cast<std::size_t>(bottom - top) * Width);
         return;
     }
     for (std::int64_t row = top; row < bottom; ++row) {
-        const std::uint32_t* from = Pixels.data() + static_cast<std::size_t>(row - y) * Width + (left - x);
+        const std::uint32_t* from = Pixels + static_cast<std::size_t>(row - y) * Width + (left - x);
         std::uint32_t* to = dest->Bits + static_cast<std::size_t>(row) * dest->Stride + left;
         std::memcpy(to, from, static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
     }
 }
 
 std::unique_ptr<TCanvas> TCairoCanvasFactory::CreateCanvas(std::int32_t width, std::int32_t height) {
-    return std::make_unique<TCairoCanvas>(width, height);
+    if (!Lent.Bits) return std::make_unique<TCairoCanvas>(width, height);
+    if (width != Lent.Width || height != Lent.Height || Lent.Stride != Lent.Width)
+        throw EOSError(0, "a canvas of " + std::to_string(width) + " x " + std::to_string(height) +
+                              " does not fit the memory of " + std::to_string(Lent.Width) + " x " +
+                              std::to_string(Lent.Height) + " (stride " + std::to_string(Lent.Stride) + ")");
+    return std::make_unique<TCairoCanvas>(width, height, Lent.Bits);
 }
 
 }  // namespace lumenface

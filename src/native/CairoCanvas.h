@@ -1,5 +1,6 @@
 // The drawing port on cairo: an RGB24 image surface over the frame buffer's
-// own pixels (cairo's RGB24 is 0x00RRGGBB, the frame buffer's order), with
+// pixels (cairo's RGB24 is 0x00RRGGBB, the frame buffer's order), its own or
+// memory its maker lends it (an image a host puts on the screen), with
 // GDI's meaning for fonts (CairoFont.h), text cells, background modes and
 // ellipses.
 #pragma once
@@ -23,6 +24,10 @@ public:
     // Raises EOSError (code 0) for a negative size or when cairo cannot make
     // the surface or the stock font; its SystemText() is cairo's reason.
     TCairoCanvas(std::int32_t width, std::int32_t height);
+    // Draws over the caller's pixels (width * height, Stride = Width), which
+    // outlive the canvas; they are not cleared. Raises as above, and for
+    // null pixels.
+    TCairoCanvas(std::int32_t width, std::int32_t height, std::uint32_t* pixels);
     ~TCairoCanvas() override;
     TCairoCanvas(const TCairoCanvas&) = delete;
     TCairoCanvas& operator=(const TCairoCanvas&) = delete;
@@ -49,8 +54,9 @@ public:
     void FillBlack(const TRect& rect) override;
     void Flush() override;
     // The target is a TPixelSurface*: the frame is copied into it with its
-    // top-left corner at (x, y), clipped to the target. A null target raises
-    // EOSError with code 0.
+    // top-left corner at (x, y), clipped to the target; a target that is the
+    // canvas's own pixels at (0, 0) only has the drawing finished. A null
+    // target raises EOSError with code 0.
     void CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) override;
 
     // The metrics of a font of this canvas (the selected one for 0).
@@ -94,9 +100,13 @@ private:
                     std::uint32_t pixel);
     void ClearTopByte(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 
+    // Makes the surface over Pixels and the stock objects.
+    void Start();
+
     std::int32_t Width;
     std::int32_t Height;
-    std::vector<std::uint32_t> Pixels;
+    std::vector<std::uint32_t> OwnPixels;  // empty over the caller's pixels
+    std::uint32_t* Pixels = nullptr;
     // Declared after the pixels they draw on and the context after its
     // surface, so each goes before what it uses.
     TCairoOwner<cairo_surface_t> CairoSurface;
@@ -119,7 +129,16 @@ private:
 
 class TCairoCanvasFactory : public TCanvasFactory {
 public:
+    // Canvases made from now on draw over these pixels, which outlive them,
+    // instead of their own; a canvas of another size than the memory's, or
+    // memory whose Stride is not its Width, raises EOSError with code 0.
+    // Null Bits: each canvas has its own pixels again.
+    void LendMemory(const TPixelSurface& memory) { Lent = memory; }
+
     std::unique_ptr<TCanvas> CreateCanvas(std::int32_t width, std::int32_t height) override;
+
+private:
+    TPixelSurface Lent{};
 };
 
 }  // namespace lumenface

@@ -536,5 +536,70 @@ TEST(CairoCanvasFactory, MakesCanvasesOfTheAskedSize) {
     EXPECT_THROW(factory.CreateCanvas(-1, 5), EOSError);
 }
 
+// Drawing over lent memory: the canvas's frame buffer is the lender's
+// pixels, drawn exactly as in a canvas of its own, and left as they were
+// where nothing is drawn; copying the frame to those pixels copies nothing.
+TEST(CairoCanvasFactory, LentMemoryIsTheFrameBuffer) {
+    constexpr int W = 120, H = 40;
+    constexpr std::uint32_t Mark = 0x00123456;
+    std::vector<std::uint32_t> memory(W * H, Mark);
+    const TPixelSurface lent{memory.data(), W, H, W};
+    TCairoCanvasFactory factory;
+    factory.LendMemory(lent);
+    const auto over = factory.CreateCanvas(W, H);
+    TCairoCanvas own(W, H);
+    FillRaw(own, Mark);
+    EXPECT_EQ(over->Surface().Bits, memory.data());
+    EXPECT_EQ(over->Surface().Stride, W);
+    for (TCanvas* canvas : {over.get(), static_cast<TCanvas*>(&own)}) {
+        const TCanvasFont font(*canvas, TFontDesc{-20, 0, 1, "Arial"});
+        canvas->SelectObject(font);
+        canvas->SetTextColor(RGB(255, 255, 0));
+        canvas->SetBkMode(TBkMode::Transparent);
+        canvas->TextOut(3, 4, "12:34");
+        const TSelectedColor color(*canvas, RGB(0, 128, 255));
+        canvas->Ellipse({80, 5, 110, 35});
+        canvas->FillBlack({0, 30, 20, 40});
+    }
+    std::vector<std::uint32_t> copy(W * H, 0);
+    TPixelSurface copyTarget{copy.data(), W, H, W};
+    own.CopyTo(&copyTarget, 0, 0);
+    over->CopyTo(const_cast<TPixelSurface*>(&lent), 0, 0);
+    EXPECT_TRUE(std::equal(memory.begin(), memory.end(), copy.begin()));
+    EXPECT_EQ(memory[0], Mark);
+    EXPECT_EQ(memory[35 * W + 5], 0u);
+    EXPECT_NE(std::count(memory.begin(), memory.end(), Mark), W * H);
+    // Elsewhere the frame is copied as from any canvas.
+    std::vector<std::uint32_t> other(W * H, 0);
+    TPixelSurface otherTarget{other.data(), W, H, W};
+    over->CopyTo(&otherTarget, 0, 0);
+    EXPECT_EQ(other, memory);
+
+    factory.LendMemory({});
+    const auto ownAgain = factory.CreateCanvas(W, H);
+    EXPECT_NE(ownAgain->Surface().Bits, memory.data());
+}
+
+TEST(CairoCanvasFactory, LentMemoryOfAnotherShapeRaises) {
+    std::vector<std::uint32_t> memory(64 * 10, 0);
+    struct Case {
+        TPixelSurface Lent;
+        std::int32_t Width, Height;
+    };
+    for (const Case& c : {Case{{memory.data(), 32, 10, 32}, 32, 9}, Case{{memory.data(), 32, 10, 32}, 31, 10},
+                          Case{{memory.data(), 32, 10, 32}, 64, 10}, Case{{memory.data(), 32, 10, 64}, 32, 10}}) {
+        TCairoCanvasFactory factory;
+        factory.LendMemory(c.Lent);
+        try {
+            factory.CreateCanvas(c.Width, c.Height);
+            ADD_FAILURE() << c.Width << " x " << c.Height << " over " << c.Lent.Width << " x " << c.Lent.Height
+                          << " stride " << c.Lent.Stride;
+        } catch (const EOSError& e) {
+            EXPECT_EQ(e.Code(), 0);
+        }
+    }
+    EXPECT_THROW(TCairoCanvas(4, 4, nullptr), EOSError);
+}
+
 }  // namespace
 }  // namespace lumenface
