@@ -19,7 +19,7 @@ bool MatchesFrameBuffer(const Visual* visual, int depth) {
 
 TFrameImage::TFrameImage(Display* display, Visual* visual, int depth, std::int32_t width, std::int32_t height,
                          bool allowShm)
-    : Dpy(display), Width(width), Height(height) {
+    : Dpy(display), Width(width), Height(height), Tiles(width, height) {
     if (!MatchesFrameBuffer(visual, depth))
         throw EOSError(0, "the window's visual is not 24-bit true colour (depth " + std::to_string(depth) + ")");
     if (!(allowShm && XShmQueryExtension(Dpy) && AttachShm(visual, depth))) CreatePlain(visual, depth);
@@ -80,14 +80,25 @@ void TFrameImage::Release() {
     Shm = false;
 }
 
+void TFrameImage::PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const TRect& part) {
+    const TRect r = Intersection(part, {0, 0, Width, Height});
+    if (r.Left >= r.Right || r.Top >= r.Bottom) return;
+    const auto w = static_cast<unsigned>(r.Width()), h = static_cast<unsigned>(r.Height());
+    if (Shm) XShmPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h, False);
+    else XPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h);
+}
+
+// Sent, not waited for: a round trip (or a completion event) would have the
+// X library allocate its answer every frame. The server reads the segment
+// as it handles the request, long before the next frame writes it 200 ms
+// later.
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
-    const auto w = static_cast<unsigned>(Width), h = static_cast<unsigned>(Height);
-    if (Shm) XShmPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h, False);
-    else XPutImage(Dpy, drawable, gc, Image, 0, 0, x, y, w, h);
-    // Sent, not waited for: a round trip (or a completion event) would have
-    // the X library allocate its answer every frame. The server reads the
-    // segment as it handles the request, long before the next frame writes
-    // it 200 ms later.
+    PutPart(drawable, gc, x, y, {0, 0, Width, Height});
+    XFlush(Dpy);
+}
+
+void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes) {
+    for (const TRect& part : Tiles.Cover(boxes)) PutPart(drawable, gc, x, y, part);
     XFlush(Dpy);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "TileCover.h"
 #include "Types.h"
 
 #include <X11/Xlib.h>
@@ -31,8 +33,13 @@ public:
 
     // Puts the whole image at (x, y) of the drawable and sends the request.
     void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
+    // Puts only the tiles of the image these boxes touch (TileCover.h),
+    // the image's top-left corner at (x, y), and sends the requests.
+    void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes);
 
 private:
+    // Queues the put of one part of the image.
+    void PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const TRect& part);
     bool AttachShm(Visual* visual, int depth);
     void CreatePlain(Visual* visual, int depth);
     void Release();
@@ -45,6 +52,7 @@ private:
     XShmSegmentInfo Segment{};
     std::vector<std::uint32_t> PlainPixels;
     TPixelSurface Pixels{};
+    TTileCover Tiles;
 };
 
 // Whether pixels 0x00RRGGBB in 32 bits are the visual's own.

@@ -170,6 +170,7 @@ void THost::Layout(std::int32_t width, std::int32_t height) {
     Geometry = geometry;
     Renderer.reset();
     Image.reset();
+    ShowsLastFrame = false;
     const TRect& clock = Geometry.ClockRect;
     if (clock.Width() > 0 && clock.Height() > 0) {
         Image = std::make_unique<TFrameImage>(Dpy, TargetVisual, TargetDepth, clock.Width(), clock.Height(),
@@ -202,9 +203,16 @@ void THost::DrawFrame() {
         // The frame is missing; the next tick tries again. Said once.
         if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", e.what());
         FrameFailed = true;
+        ShowsLastFrame = false;  // the image changed, the window did not
         return;
     }
-    Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top);
+    // Only where the frame may differ from the one on the window, when the
+    // renderer knows where that is and the window shows the frame before.
+    Changed.Clear();
+    const bool known = ShowsLastFrame && Renderer->ChangedArea(Changed);
+    if (known) Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top, Changed.Boxes());
+    else Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top);
+    ShowsLastFrame = true;
     if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
 }
 

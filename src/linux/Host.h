@@ -14,6 +14,7 @@
 //   poll(X, signals; until the tick) -- SIGTERM/SIGINT --> end (0)
 //        |
 //        +-- tick --> Paint (the canvas draws in the image) --> XShmPutImage / XPutImage
+//                     of what the frame changed (all of it when that is unknown)
 #pragma once
 
 #include <cstdint>
@@ -117,6 +118,10 @@ private:
     // Its canvas draws in the image's pixels: it goes first.
     std::unique_ptr<TClockBitmapRenderer> Renderer;
     bool FrameFailed = false;
+    // Whether the window shows the image as the last frame left it, so the
+    // next frame need put only what it changed.
+    bool ShowsLastFrame = false;
+    TDrawnArea Changed;  // the boxes put, reused from frame to frame
 
     // The saver's close request (full screen).
     TPoint CursorAnchor{};

@@ -8,6 +8,8 @@
 // those of a twin that declares its whole frame drawn, and so clears it all.
 #include "Renderer.h"
 
+#include <utility>
+
 #include "fill.h"
 
 namespace lumenface {
@@ -32,6 +34,8 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     const TPixelSurface surface = Surface();
 
     const bool startsBlack = Afterglow == 0;
+    const bool clearedKnown = startsBlack && DrawnKnown;
+    ChangeKnown = false;  // until the frame is drawn
     if (startsBlack) ClearFrame();
     if (Afterglow > 0) AfterglowPass(surface);
     DrawnKnown = false;  // until everything this frame draws is noted
@@ -52,6 +56,7 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     MemDC->TakeDrawnArea(Drawn);
     if (startsBlack) DrawnKnown = true;
     else Drawn.Clear();
+    ChangeKnown = clearedKnown;
     MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
 }
 
@@ -64,7 +69,15 @@ void TBitmapRenderer::ClearFrame() {
             if (inside.Left < inside.Right && inside.Top < inside.Bottom) MemDC->FillBlack(inside);
         }
     }
+    std::swap(Cleared, Drawn);  // kept for ChangedArea; no allocation
     Drawn.Clear();
+}
+
+bool TBitmapRenderer::ChangedArea(TDrawnArea& into) const {
+    if (!ChangeKnown) return false;
+    for (const TDrawnArea* area : {&Cleared, &Drawn})
+        for (const TRect& box : area->Boxes()) into.Add(box);
+    return true;
 }
 
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,

@@ -66,6 +66,14 @@ public:
     // (Width * Glow) div 3000.
     std::int32_t GlowRadius() const;
 
+    // After a Paint: whether the boxes where its frame may differ from the
+    // frame before are known; when they are, adds them to `into` (the boxes
+    // the frame before drew in, which the black start cleared, and those
+    // this frame drew in; every other pixel is black in both). Not known
+    // after the first frame, a frame with afterglow or the one after it, or
+    // a frame that did not finish.
+    bool ChangedArea(TDrawnArea& into) const;
+
     // The frame buffer as the raster routines see it.
     TPixelSurface Surface() const;
 
@@ -101,6 +109,9 @@ private:
     // (writes to FrameBits from outside the renderer are not seen).
     TDrawnArea Drawn;
     bool DrawnKnown = false;
+    // What the last frame's black start cleared: the frame before's Drawn.
+    TDrawnArea Cleared;
+    bool ChangeKnown = false;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

@@ -1,0 +1,40 @@
+// What of the image to put for a frame's changed boxes: the tiles of
+// TileSize pixels that the boxes touch, as runs along each row of tiles, a
+// run joining the one above it when both have the same span. A frame of the
+// analog face changes hundreds of small boxes (dots, strips of the hands)
+// spread over most of the image: tiles take a few dozen requests and a
+// fraction of the pixels of the boxes' bounding box.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Types.h"
+
+namespace lumenface {
+
+class TTileCover {
+public:
+    TTileCover(std::int32_t width, std::int32_t height);
+    static constexpr std::int32_t TileSize = 64;
+
+    // Parts of the image that together hold every pixel of the boxes inside
+    // it, each within the image, none overlapping another; valid until the
+    // next call. Allocates nothing.
+    std::span<const TRect> Cover(std::span<const TRect> boxes);
+
+private:
+    std::int32_t Width;
+    std::int32_t Height;
+    std::int32_t Columns;
+    std::int32_t Rows;
+    std::vector<std::uint8_t> Touched;  // a tile row after another
+    std::vector<TRect> Parts;
+    // Parts of the row of tiles above and of this one (their indices), which
+    // a run of the next row may lengthen.
+    std::vector<std::size_t> Above;
+    std::vector<std::size_t> Here;
+};
+
+}  // namespace lumenface
