@@ -43,14 +43,44 @@ struct TFrameAllocationCase {
     bool DisplaySeconds;
 };
 
-// Without glow and afterglow, with the date and seconds on and off. (With
-// glow or afterglow the region history's lists still grow now and then as
-// the hands reach angles not seen before, so those frames are not held to
-// none yet.)
+// Without glow and afterglow, with the date and seconds on and off.
 inline const std::vector<TFrameAllocationCase>& FrameAllocationCases() {
     static const std::vector<TFrameAllocationCase> cases{
         {0, 0, true, true}, {0, 0, false, false}, {0, 0, true, false}, {0, 0, false, true}};
     return cases;
+}
+
+// With glow or afterglow or both: the default (glow 25, no afterglow), both
+// at 100, and each alone.
+inline const std::vector<TFrameAllocationCase>& GlowAllocationCases() {
+    static const std::vector<TFrameAllocationCase> cases{
+        {25, 0, true, true}, {100, 100, true, true}, {100, 0, true, true}, {0, 100, true, true},
+        {25, 0, false, false}, {100, 100, false, true}};
+    return cases;
+}
+
+inline TClockSettings SettingsOf(std::int32_t kind, const TFrameAllocationCase& c) {
+    return {kind, c.DisplayDate, c.DisplaySeconds, c.Glow, c.Afterglow, RGB(0, 255, 0)};
+}
+
+inline const TSystemTime StartTime{2026, 3, 6, 14, 23, 57, 30, 0};
+
+// Paints Frames frames from StartTime as the clock moves on; with count,
+// returns their allocations and lists the first frames that allocated in
+// where.
+inline std::size_t PaintSequence(TClockBitmapRenderer& renderer, TFixedClock& clock, TCopyTarget target,
+                                 int frames, bool count, std::string& where) {
+    clock.Time = StartTime;
+    std::size_t total = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (count) OpenAllocationWindow();
+        renderer.Paint(target);
+        const std::size_t n = count ? CloseAllocationWindow() : 0;
+        if (n > 0 && total < 40) where += " frame " + std::to_string(frame) + ": " + std::to_string(n) + ";";
+        total += n;
+        StepClock(clock, frame);
+    }
+    return total;
 }
 
 // For each face and case: draws WarmUp frames, then counts the allocations
@@ -64,10 +94,8 @@ inline void ExpectFramesAllocateNothing(TCanvasFactory& canvases, TLocale& local
     constexpr int Frames = 300;
     for (std::int32_t kind : {0, 1, 2}) {
         for (const TFrameAllocationCase& c : FrameAllocationCases()) {
-            clock.Time = {2026, 3, 6, 14, 23, 57, 30, 0};
-            const TClockSettings settings{kind, c.DisplayDate, c.DisplaySeconds, c.Glow, c.Afterglow,
-                                          RGB(0, 255, 0)};
-            auto renderer = CreateClockRenderer(settings, rect, {canvases, locale, clock});
+            clock.Time = StartTime;
+            auto renderer = CreateClockRenderer(SettingsOf(kind, c), rect, {canvases, locale, clock});
             for (int frame = 0; frame < WarmUp; ++frame) {
                 renderer->Paint(target);
                 StepClock(clock, frame);
@@ -87,6 +115,50 @@ inline void ExpectFramesAllocateNothing(TCanvasFactory& canvases, TLocale& local
                                  << " date " << c.DisplayDate << " seconds " << c.DisplaySeconds << ":"
                                  << where;
         }
+    }
+}
+
+// With glow or afterglow the kept lists grow when a frame holds more than
+// any before (the hands at angles not seen yet), so a moving clock is held
+// to none by repetition: the same sequence of frames painted twice, then a
+// third time counted. The third pass sees the very states of the second
+// (the history ring then holds the same shapes from its first frame on),
+// so nothing of it may be new.
+inline void ExpectRepeatedFramesAllocateNothing(TCanvasFactory& canvases, TLocale& locale,
+                                                TFixedClock& clock, TCopyTarget target,
+                                                const TRect& rect) {
+    constexpr int Frames = 300;
+    for (std::int32_t kind : {0, 1, 2}) {
+        for (const TFrameAllocationCase& c : GlowAllocationCases()) {
+            clock.Time = StartTime;
+            auto renderer = CreateClockRenderer(SettingsOf(kind, c), rect, {canvases, locale, clock});
+            std::string where;
+            PaintSequence(*renderer, clock, target, Frames, false, where);
+            PaintSequence(*renderer, clock, target, Frames, false, where);
+            const std::size_t total = PaintSequence(*renderer, clock, target, Frames, true, where);
+            EXPECT_EQ(total, 0u) << "face " << kind << " glow " << c.Glow << " afterglow " << c.Afterglow
+                                 << " date " << c.DisplayDate << " seconds " << c.DisplaySeconds << ":"
+                                 << where;
+        }
+    }
+}
+
+// The default settings (glow 25, no afterglow) with the clock standing
+// still, as between two ticks of a second: once the history is full every
+// frame is the last one again and allocates nothing.
+inline void ExpectSteadyFramesAllocateNothing(TCanvasFactory& canvases, TLocale& locale,
+                                              TFixedClock& clock, TCopyTarget target,
+                                              const TRect& rect) {
+    constexpr int WarmUp = HistorySize + 5;
+    constexpr int Frames = 200;
+    const TFrameAllocationCase c{25, 0, true, true};
+    for (std::int32_t kind : {0, 1, 2}) {
+        clock.Time = StartTime;
+        auto renderer = CreateClockRenderer(SettingsOf(kind, c), rect, {canvases, locale, clock});
+        for (int frame = 0; frame < WarmUp; ++frame) renderer->Paint(target);
+        OpenAllocationWindow();
+        for (int frame = 0; frame < Frames; ++frame) renderer->Paint(target);
+        EXPECT_EQ(CloseAllocationWindow(), 0u) << "face " << kind;
     }
 }
 

@@ -283,7 +283,7 @@ void UniteInPlace(std::vector<TRect>& many, TRects b, const TRect& bBox, TBandSc
     std::vector<TRect>& merged = scratch.Merged;
     if (first == 0 && last == n) {
         Combine(many, b, TOverlap::Union, true, true, merged);
-        many.swap(merged);  // many's old storage is kept for the next merge
+        SwapIn(many, merged);  // many's old storage is kept for the next merge
         return;
     }
     Combine(TRects(rects + first, last - first), b, TOverlap::Union, true, true, merged);

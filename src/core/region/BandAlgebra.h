@@ -64,6 +64,17 @@ void Room(std::vector<T>& v, std::size_t n) {
     if (n > v.capacity()) v.reserve(n + n / 2);
 }
 
+// Swaps the list just built into place; the list given up becomes the next
+// one to build in. The two take turns, so the one given up is made as large
+// as the other whenever it is smaller: the pair grows together, once, when
+// a result holds more than any before, instead of each in turn on later
+// frames.
+template <typename T>
+void SwapIn(std::vector<T>& into, std::vector<T>& built) {
+    into.swap(built);
+    if (built.capacity() < into.capacity()) built.reserve(into.capacity());
+}
+
 // One input of a band walk: its rectangles and the band that starts at I
 // and ends at End.
 struct TBandCursor {

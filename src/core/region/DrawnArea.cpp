@@ -119,6 +119,8 @@ void TDrawnArea::Widen(std::int32_t by) {
     // Through a second list kept beside Held, so neither loses its storage.
     Widening.swap(Held);
     Held.clear();
+    // Held now builds in the other list: as large, so the two grow together.
+    if (Held.capacity() < Widening.capacity()) Held.reserve(Widening.capacity());
     for (const TRect& b : Widening) Add(Grown(b, by));
     Widening.clear();
 }

@@ -124,11 +124,15 @@ void TRegion::Clear() {
     Stamp = 0;
 }
 
+void TRegion::Reserve(std::size_t rects) {
+    if (Many.capacity() < rects) Many.reserve(rects);
+}
+
 void TRegion::AssignPolygon(const TPoint* points, std::int32_t count) {
     TRegionWork& work = Scratch();
     ScanPolygon(points, count, PolygonLimit, work.Scan, work.Result);
     if (work.Result.empty()) Clear();
-    else Assign(std::move(work.Result));
+    else AssignResult();
 }
 
 TRegion TRegion::FromRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -281,7 +285,7 @@ void TRegion::Settle() const {
         Pending.clear();
         PendingBands.clear();
         PartEnds.clear();
-        if (all.size() > 1) Many.swap(all);  // Many was empty: all keeps its storage
+        if (all.size() > 1) bands::SwapIn(Many, all);  // Many was empty: all keeps its storage
         all.clear();
         assert(Valid());
         return;
@@ -293,7 +297,7 @@ void TRegion::Settle() const {
     bands::Banded(Pending, work.Bands, bands);
     Pending.clear();
     if (Many.empty()) {
-        if (bands.size() > 1) Many.swap(bands);
+        if (bands.size() > 1) bands::SwapIn(Many, bands);
         bands.clear();
     } else {
         TRect bBox = bands.front();
@@ -335,6 +339,15 @@ void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
     }
     Touch();
     assert(Valid());
+}
+
+void TRegion::AssignResult(const TRect* box) {
+    std::vector<TRect>& result = Scratch().Result;
+    Assign(std::move(result), box);
+    // The result list and Many take turns: the one given up is made as
+    // large, so the pair grows together when a walk holds more than any
+    // before.
+    if (result.capacity() < Many.capacity()) result.reserve(Many.capacity());
 }
 
 void TRegion::Union(const TRegion& other) {
@@ -398,7 +411,7 @@ void TRegion::Union(const TRegion& other) {
     TRegionWork& work = Scratch();
     if (Many.empty()) {
         bands::Combine(Rects(), other.Rects(), TOverlap::Union, true, true, work.Result);
-        Assign(std::move(work.Result), &box);
+        AssignResult(&box);
         return;
     }
     bands::UniteInPlace(Many, other.Rects(), other.Extents, work.Bands);
@@ -436,7 +449,7 @@ void TRegion::Intersect(const TRegion& other) {
     }
     TRegionWork& work = Scratch();
     bands::Combine(Rects(), other.Rects(), TOverlap::Intersect, false, false, work.Result);
-    Assign(std::move(work.Result));
+    AssignResult();
 }
 
 // Every invariant listed at the top of this file; deferred rectangles must

@@ -37,6 +37,9 @@ public:
     ~TRegion();
     // Makes the region empty, keeping its storage for what comes next.
     void Clear();
+    // Makes room for a region of rects rectangles, so that holding one as
+    // large takes no new storage.
+    void Reserve(std::size_t rects);
     // Becomes FromPolygon(points, count), in this region's own storage.
     void AssignPolygon(const TPoint* points, std::int32_t count);
 
@@ -103,6 +106,8 @@ private:
     void Settle() const;
     // Takes rects as the region; box, when known, is their bounding box.
     void Assign(std::vector<TRect>&& rects, const TRect* box = nullptr);
+    // Takes the walk's result (the Result list of Work) the same way.
+    void AssignResult(const TRect* box = nullptr);
     void Touch();
     bool Valid() const;
 };

@@ -8,6 +8,8 @@
 // one-by-one union.
 #include "RegionUnion.h"
 
+#include <algorithm>
+
 namespace lumenface {
 
 namespace {
@@ -42,12 +44,21 @@ std::size_t TRegionUnion::Acquire(const TRegion& region) {
     std::size_t id;
     if (Free.empty()) {
         id = Entries.size();
-        Entries.emplace_back();
+        Entries.emplace_back();  // a new distinct content past any count before: the entries grow
     } else {
         id = Free.back();
         Free.pop_back();
     }
     TEntry& e = Entries[id];
+    // An entry without room for the largest content so far: every such
+    // entry takes room for it and half as much again. Contents move from
+    // entry to entry, so the entries grow together, when a content holds
+    // more than any before or an entry is new, rather than each in its turn
+    // on later frames when a large content first lands in it.
+    Largest = std::max(Largest, region.Many.size());  // settled by HashOf
+    if (e.Region.Many.capacity() < Largest)
+        for (TEntry& each : Entries)
+            if (each.Region.Many.capacity() < Largest) each.Region.Reserve(Largest + Largest / 2);
     e.Region = region;
     e.Hash = hash;
     e.Users = 1;

@@ -53,6 +53,7 @@ private:
     TRegion Newer;
     TRegion Result;
     bool Built = false;
+    std::size_t Largest = 0;  // the most rectangles of any content so far
 
     std::size_t Acquire(const TRegion& region);
     void Rebuild();

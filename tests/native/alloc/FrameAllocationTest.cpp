@@ -10,18 +10,32 @@
 namespace lumenface {
 namespace {
 
-TEST(CairoFrames, AllocateNothingOnceWarmedUp) {
-    TCairoCanvasFactory canvases;
-    TIcuLocale locale{"en_GB"};
-    TFixedClock clock{TSystemTime{2026, 3, 6, 14, 23, 57, 30, 0}};
-    std::vector<std::uint32_t> screen(480 * 300);
-    TPixelSurface target{screen.data(), 480, 300, 480};
-    test::ExpectFramesAllocateNothing(canvases, locale, clock, &target, {0, 0, 480, 300});
+// A 480 x 300 frame of pixels drawn through cairo.
+class CairoFrames : public ::testing::Test {
+protected:
+    TCairoCanvasFactory Canvases;
+    TIcuLocale Locale{"en_GB"};
+    TFixedClock Clock{test::StartTime};
+    std::vector<std::uint32_t> Screen = std::vector<std::uint32_t>(480 * 300);
+    TPixelSurface Target{Screen.data(), 480, 300, 480};
+    const TRect Rect{0, 0, 480, 300};
+};
+
+TEST_F(CairoFrames, AllocateNothingOnceWarmedUp) {
+    test::ExpectFramesAllocateNothing(Canvases, Locale, Clock, &Target, Rect);
+}
+
+TEST_F(CairoFrames, WithGlowOrAfterglowAllocateNothingWhenRepeated) {
+    test::ExpectRepeatedFramesAllocateNothing(Canvases, Locale, Clock, &Target, Rect);
+}
+
+TEST_F(CairoFrames, WithDefaultSettingsAllocateNothingWhileTheClockStandsStill) {
+    test::ExpectSteadyFramesAllocateNothing(Canvases, Locale, Clock, &Target, Rect);
 }
 
 // The counter sees what it should: a window around an allocation counts it,
 // one around nothing counts none.
-TEST(CairoFrames, TheCounterCountsAllocationsInsideItsWindowOnly) {
+TEST(CairoCounter, TheCounterCountsAllocationsInsideItsWindowOnly) {
     std::vector<int>* outside = new std::vector<int>(3);
     test::OpenAllocationWindow();
     EXPECT_EQ(test::CloseAllocationWindow(), 0u);

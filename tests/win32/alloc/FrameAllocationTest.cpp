@@ -10,17 +10,31 @@
 namespace lumenface {
 namespace {
 
-TEST(GdiFrames, AllocateNothingOnceWarmedUp) {
-    TGdiCanvasFactory canvases;
-    TWin32Locale locale(L"en-GB");
-    TFixedClock clock{TSystemTime{2026, 3, 6, 14, 23, 57, 30, 0}};
-    TGdiCanvas target(480, 300);
-    test::ExpectFramesAllocateNothing(canvases, locale, clock, target.DC(), {0, 0, 480, 300});
+// A 480 x 300 frame drawn through GDI.
+class GdiFrames : public ::testing::Test {
+protected:
+    TGdiCanvasFactory Canvases;
+    TWin32Locale Locale{L"en-GB"};
+    TFixedClock Clock{test::StartTime};
+    TGdiCanvas Target{480, 300};
+    const TRect Rect{0, 0, 480, 300};
+};
+
+TEST_F(GdiFrames, AllocateNothingOnceWarmedUp) {
+    test::ExpectFramesAllocateNothing(Canvases, Locale, Clock, Target.DC(), Rect);
+}
+
+TEST_F(GdiFrames, WithGlowOrAfterglowAllocateNothingWhenRepeated) {
+    test::ExpectRepeatedFramesAllocateNothing(Canvases, Locale, Clock, Target.DC(), Rect);
+}
+
+TEST_F(GdiFrames, WithDefaultSettingsAllocateNothingWhileTheClockStandsStill) {
+    test::ExpectSteadyFramesAllocateNothing(Canvases, Locale, Clock, Target.DC(), Rect);
 }
 
 // The counter sees what it should: a window around an allocation counts it,
 // one around nothing counts none.
-TEST(GdiFrames, TheCounterCountsAllocationsInsideItsWindowOnly) {
+TEST(GdiCounter, TheCounterCountsAllocationsInsideItsWindowOnly) {
     test::OpenAllocationWindow();
     EXPECT_EQ(test::CloseAllocationWindow(), 0u);
     test::OpenAllocationWindow();
