@@ -13,8 +13,7 @@
 namespace lumenface::e2e {
 namespace {
 
-const std::string Key = "HKCU\\Software\\Varnholt\\Lumenface";
-const char* const Names[] = {"FaceKind", "DisplayDate", "DisplaySeconds", "Glow", "Afterglow", "Color"};
+const std::string& Key = SettingsKey;
 
 constexpr int FullWidth = 1920;
 constexpr int FullHeight = 1080;
@@ -101,21 +100,14 @@ bool SaverFits(int width, int height, std::string& seen) {
 
 class DisplayChangeE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        for (const char* name : Names) Saved[name] = RegQuery(Key, name);
-    }
-    static void TearDownTestSuite() {
-        RegDeleteKey(Key);
-        for (const auto& [name, data] : Saved)
-            if (data) RegAdd(Key, name, "REG_DWORD", *data);
-        WaitWineIdle();
-    }
+    static void SetUpTestSuite() { Saved.emplace(); }
+    static void TearDownTestSuite() { Saved->Restore(); }
     void SetUp() override {
         ASSERT_TRUE(RequireEnvironment());
         ASSERT_TRUE(ScreenIs(FullWidth, FullHeight)) << "these tests need a 1920 x 1080 screen";
         RegDeleteKey(Key);  // the analog face in green, no date
     }
-    static inline std::map<std::string, std::optional<std::string>> Saved;
+    static inline std::optional<TSavedSettings> Saved;
 };
 
 TEST_F(DisplayChangeE2ETest, TheWindowAndTheClockFollowTheScreenAsItShrinksAndGrows) {

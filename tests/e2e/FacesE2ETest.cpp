@@ -26,8 +26,7 @@
 namespace lumenface::e2e {
 namespace {
 
-const std::string Key = "HKCU\\Software\\Varnholt\\Lumenface";
-const char* const Names[] = {"FaceKind", "DisplayDate", "DisplaySeconds", "Glow", "Afterglow", "Color"};
+const std::string& Key = SettingsKey;
 
 constexpr int ScreenWidth = 1920;
 constexpr int ScreenHeight = 1080;
@@ -128,15 +127,8 @@ bool ShowsTheCaption(const TImage& image) {
 class FacesE2ETest : public ::testing::Test {
 protected:
     // The stored values as they were, read once and put back after the last test.
-    static void SetUpTestSuite() {
-        for (const char* name : Names) Saved[name] = RegQuery(Key, name);
-    }
-    static void TearDownTestSuite() {
-        RegDeleteKey(Key);
-        for (const auto& [name, data] : Saved)
-            if (data) RegAdd(Key, name, "REG_DWORD", *data);
-        WaitWineIdle();
-    }
+    static void SetUpTestSuite() { Saved.emplace(); }
+    static void TearDownTestSuite() { Saved->Restore(); }
     void SetUp() override {
         ASSERT_TRUE(RequireEnvironment());
         const TScreenSize screen = ScreenSize();
@@ -203,7 +195,7 @@ protected:
         return std::nullopt;
     }
 
-    static inline std::map<std::string, std::optional<std::string>> Saved;
+    static inline std::optional<TSavedSettings> Saved;
 };
 
 // What every face shares: the caption, drawn in yellow 5 pixels in from the

@@ -286,4 +286,18 @@ bool RegDeleteKey(const std::string& key) {
 
 void WaitWineIdle() { RunCommand({"wineserver", "-w"}, 2 * ExitTimeout); }
 
+const std::string SettingsKey = "HKCU\\Software\\Varnholt\\Lumenface";
+const char* const SettingNames[6] = {"FaceKind", "DisplayDate", "DisplaySeconds", "Glow", "Afterglow", "Color"};
+
+TSavedSettings::TSavedSettings() {
+    for (const char* name : SettingNames) Values[name] = RegQuery(SettingsKey, name);
+}
+
+void TSavedSettings::Restore() const {
+    RegDeleteKey(SettingsKey);
+    for (const auto& [name, data] : Values)
+        if (data) RegAdd(SettingsKey, name, "REG_DWORD", *data);
+    WaitWineIdle();
+}
+
 }  // namespace lumenface::e2e

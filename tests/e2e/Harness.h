@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,5 +119,20 @@ bool RegDeleteKey(const std::string& key);
 
 // Waits until every Wine process of the prefix has ended.
 void WaitWineIdle();
+
+// The saver's settings key in the prefix's registry, and its six values.
+extern const std::string SettingsKey;
+extern const char* const SettingNames[6];
+
+// The stored settings as they were when made; Restore puts them back (and
+// drops any value that was not there) once Wine has let go of the registry.
+class TSavedSettings {
+public:
+    TSavedSettings();
+    void Restore() const;
+
+private:
+    std::map<std::string, std::optional<std::string>> Values;
+};
 
 }  // namespace lumenface::e2e

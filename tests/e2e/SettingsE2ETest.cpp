@@ -15,23 +15,16 @@
 namespace lumenface::e2e {
 namespace {
 
-const std::string Key = "HKCU\\Software\\Varnholt\\Lumenface";
-const char* const Names[] = {"FaceKind", "DisplayDate", "DisplaySeconds", "Glow", "Afterglow", "Color"};
+const std::string& Key = SettingsKey;
 
 class SettingsE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(RequireEnvironment());
-        // The values as they were, put back after the test.
-        for (const char* name : Names) Saved[name] = RegQuery(Key, name);
+        Saved.emplace();  // the values as they were, put back after the test
         RegDeleteKey(Key);
     }
-    void TearDown() override {
-        RegDeleteKey(Key);
-        for (const auto& [name, data] : Saved)
-            if (data) RegAdd(Key, name, "REG_DWORD", *data);
-        WaitWineIdle();
-    }
+    void TearDown() override { Saved->Restore(); }
 
     // Starts the dialog and waits until its window is mapped on the X screen,
     // has the keyboard focus and runs its modal loop (it answers a message);
@@ -75,7 +68,7 @@ protected:
         EXPECT_EQ(*code, 0) << Dialog->Output();
     }
 
-    std::map<std::string, std::optional<std::string>> Saved;
+    std::optional<TSavedSettings> Saved;
     std::unique_ptr<TProcess> Dialog;
 };
 

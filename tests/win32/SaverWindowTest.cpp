@@ -509,21 +509,28 @@ struct TRunProbe {
     }
 };
 
-TEST_F(SaverRunTest, AFullRunCoversThePrimaryScreenAndEndsOnAKey) {
-    ASSERT_NO_FATAL_FAILURE(BringUpPrevious());
-    TRunProbe::Window = nullptr;
-    TRunProbe::SpiOn = TRunProbe::HadRenderer = TRunProbe::HadCursor = TRunProbe::Bitten = false;
-    const UINT_PTR probe = SetTimer(nullptr, 0, 500, TRunProbe::Tick);
+// Runs the saver with `probe` called once from its loop after `delay` ms (it
+// ends with a key) and a watchdog that ends a run the key left going.
+void RunWithProbe(TIMERPROC probe, UINT delay) {
+    TRunProbe::Bitten = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, delay, probe);
     const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, TRunProbe::Bite);
-    if (!probe || !watchdog) {
-        KillTimer(nullptr, probe);
+    if (!timer || !watchdog) {
+        KillTimer(nullptr, timer);
         KillTimer(nullptr, watchdog);
         FAIL() << "SetTimer failed: " << GetLastError();
     }
     RunSaverWindow();
-    KillTimer(nullptr, probe);
+    KillTimer(nullptr, timer);
     KillTimer(nullptr, watchdog);
     EXPECT_FALSE(TRunProbe::Bitten) << "the run did not end on the key";
+}
+
+TEST_F(SaverRunTest, AFullRunCoversThePrimaryScreenAndEndsOnAKey) {
+    ASSERT_NO_FATAL_FAILURE(BringUpPrevious());
+    TRunProbe::Window = nullptr;
+    TRunProbe::SpiOn = TRunProbe::HadRenderer = TRunProbe::HadCursor = false;
+    ASSERT_NO_FATAL_FAILURE(RunWithProbe(TRunProbe::Tick, 500));
     EXPECT_TRUE(TRunProbe::SpiOn);
     ASSERT_NE(TRunProbe::Window, nullptr);
     EXPECT_TRUE(TRunProbe::HadRenderer);
@@ -566,18 +573,7 @@ struct TDisplayChangeProbe {
 
 TEST_F(SaverRunTest, ADisplayChangeCoversTheNewVirtualScreenWithANewRenderer) {
     TDisplayChangeProbe::Window = nullptr;
-    TRunProbe::Bitten = false;
-    const UINT_PTR probe = SetTimer(nullptr, 0, 300, TDisplayChangeProbe::Tick);
-    const UINT_PTR watchdog = SetTimer(nullptr, 0, 10000, TRunProbe::Bite);
-    if (!probe || !watchdog) {
-        KillTimer(nullptr, probe);
-        KillTimer(nullptr, watchdog);
-        FAIL() << "SetTimer failed: " << GetLastError();
-    }
-    RunSaverWindow();
-    KillTimer(nullptr, probe);
-    KillTimer(nullptr, watchdog);
-    EXPECT_FALSE(TRunProbe::Bitten) << "the run did not end on the key";
+    ASSERT_NO_FATAL_FAILURE(RunWithProbe(TDisplayChangeProbe::Tick, 300));
     ASSERT_NE(TDisplayChangeProbe::Window, nullptr);
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const RECT& after = TDisplayChangeProbe::WindowAfter;
