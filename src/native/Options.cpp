@@ -159,7 +159,14 @@ std::string ParseLocaleName(std::string_view name) {
     return std::string(name);
 }
 
-bool IsHelp(const TArgReader& args) { return args.Name() == "--help" || args.Name() == "-h"; }
+// The options both programs take: the six settings and --help (or -h).
+bool ParseSharedOption(TArgReader& args, TSettingsOverrides& settings, bool& help) {
+    if (ParseSettingsOption(args, settings)) return true;
+    if (args.Name() != "--help" && args.Name() != "-h") return false;
+    args.Flag();
+    help = true;
+    return true;
+}
 
 }  // namespace
 
@@ -169,11 +176,8 @@ TSnapOptions ParseSnapOptions(int argc, char** argv) {
     TArgReader args(argc, argv);
     while (args.Next()) {
         const std::string_view arg = args.Name();
-        if (ParseSettingsOption(args, options.Settings)) continue;
-        if (IsHelp(args)) {
-            args.Flag();
-            options.Help = true;
-        } else if (arg == "--size") {
+        if (ParseSharedOption(args, options.Settings, options.Help)) continue;
+        if (arg == "--size") {
             ParseSize(args.Value(), options);
         } else if (arg == "--time") {
             options.Time = ParseTime(args.Value());
@@ -225,11 +229,8 @@ THostOptions ParseHostOptions(int argc, char** argv) {
     TArgReader args(argc, argv);
     while (args.Next()) {
         const std::string_view arg = args.Name();
-        if (ParseSettingsOption(args, options.Settings)) continue;
-        if (IsHelp(args)) {
-            args.Flag();
-            options.Help = true;
-        } else if (arg == "--fullscreen") {
+        if (ParseSharedOption(args, options.Settings, options.Help)) continue;
+        if (arg == "--fullscreen") {
             args.Flag();
             setMode(THostMode::FullScreen, "--fullscreen");
         } else if (arg == "--root") {
