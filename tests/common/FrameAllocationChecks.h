@@ -65,14 +65,13 @@ inline TClockSettings SettingsOf(std::int32_t kind, const TFrameAllocationCase& 
 
 inline const TSystemTime StartTime{2026, 3, 6, 14, 23, 57, 30, 0};
 
-// Paints Frames frames from StartTime as the clock moves on; with count,
-// returns their allocations and lists the first frames that allocated in
-// where.
-inline std::size_t PaintSequence(TClockBitmapRenderer& renderer, TFixedClock& clock, TCopyTarget target,
-                                 int frames, bool count, std::string& where) {
-    clock.Time = StartTime;
+// Paints frames from to end (numbers as StepClock counts them) as the
+// clock moves on; with count, returns their allocations and lists the first
+// frames that allocated in where.
+inline std::size_t PaintFrames(TClockBitmapRenderer& renderer, TFixedClock& clock, TCopyTarget target,
+                               int from, int end, bool count, std::string& where) {
     std::size_t total = 0;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = from; frame < end; ++frame) {
         if (count) OpenAllocationWindow();
         renderer.Paint(target);
         const std::size_t n = count ? CloseAllocationWindow() : 0;
@@ -81,6 +80,19 @@ inline std::size_t PaintSequence(TClockBitmapRenderer& renderer, TFixedClock& cl
         StepClock(clock, frame);
     }
     return total;
+}
+
+// The whole sequence from StartTime.
+inline std::size_t PaintSequence(TClockBitmapRenderer& renderer, TFixedClock& clock, TCopyTarget target,
+                                 int frames, bool count, std::string& where) {
+    clock.Time = StartTime;
+    return PaintFrames(renderer, clock, target, 0, frames, count, where);
+}
+
+inline std::string CaseName(std::int32_t kind, const TFrameAllocationCase& c) {
+    return "face " + std::to_string(kind) + " glow " + std::to_string(c.Glow) + " afterglow " +
+           std::to_string(c.Afterglow) + " date " + std::to_string(c.DisplayDate) + " seconds " +
+           std::to_string(c.DisplaySeconds) + ":";
 }
 
 // For each face and case: draws WarmUp frames, then counts the allocations
@@ -96,24 +108,11 @@ inline void ExpectFramesAllocateNothing(TCanvasFactory& canvases, TLocale& local
         for (const TFrameAllocationCase& c : FrameAllocationCases()) {
             clock.Time = StartTime;
             auto renderer = CreateClockRenderer(SettingsOf(kind, c), rect, {canvases, locale, clock});
-            for (int frame = 0; frame < WarmUp; ++frame) {
-                renderer->Paint(target);
-                StepClock(clock, frame);
-            }
-            std::size_t total = 0;
             std::string where;
-            for (int frame = WarmUp; frame < WarmUp + Frames; ++frame) {
-                OpenAllocationWindow();
-                renderer->Paint(target);
-                const std::size_t count = CloseAllocationWindow();
-                if (count > 0 && total < 40)
-                    where += " frame " + std::to_string(frame) + ": " + std::to_string(count) + ";";
-                total += count;
-                StepClock(clock, frame);
-            }
-            EXPECT_EQ(total, 0u) << "face " << kind << " glow " << c.Glow << " afterglow " << c.Afterglow
-                                 << " date " << c.DisplayDate << " seconds " << c.DisplaySeconds << ":"
-                                 << where;
+            PaintFrames(*renderer, clock, target, 0, WarmUp, false, where);
+            const std::size_t total =
+                PaintFrames(*renderer, clock, target, WarmUp, WarmUp + Frames, true, where);
+            EXPECT_EQ(total, 0u) << CaseName(kind, c) << where;
         }
     }
 }
@@ -136,9 +135,7 @@ inline void ExpectRepeatedFramesAllocateNothing(TCanvasFactory& canvases, TLocal
             PaintSequence(*renderer, clock, target, Frames, false, where);
             PaintSequence(*renderer, clock, target, Frames, false, where);
             const std::size_t total = PaintSequence(*renderer, clock, target, Frames, true, where);
-            EXPECT_EQ(total, 0u) << "face " << kind << " glow " << c.Glow << " afterglow " << c.Afterglow
-                                 << " date " << c.DisplayDate << " seconds " << c.DisplaySeconds << ":"
-                                 << where;
+            EXPECT_EQ(total, 0u) << CaseName(kind, c) << where;
         }
     }
 }
