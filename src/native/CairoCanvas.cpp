@@ -224,19 +224,36 @@ TSize TCairoCanvas::TextExtent(std::string_view text) {
     return {run.Advance(), font.Metrics().Ascent + font.Metrics().Descent};
 }
 
-void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    const TCairoFont& font = SelectedFontData();
-    const TFontMetrics& metrics = font.Metrics();
+TCairoCanvas::TTextBoxes TCairoCanvas::TextBoxes(const TGlyphRun& run, std::int32_t x, std::int32_t y) const {
+    const TFontMetrics& metrics = SelectedFontData().Metrics();
     const std::int64_t baseline = std::int64_t{y} + metrics.Ascent;
-    const TGlyphRun run(font, x, static_cast<double>(baseline), text, DisplayText);
+    TTextBoxes boxes;
     if (Current.BkMode == TBkMode::Opaque) {
         const std::int64_t right = std::int64_t{x} + run.Advance();
         const std::int64_t bottom = baseline + metrics.Descent;
-        const TRect cell{x, y, static_cast<std::int32_t>(std::min<std::int64_t>(right, Width)),
-                         static_cast<std::int32_t>(std::min<std::int64_t>(bottom, Height))};
+        boxes.Cell = {x, y, static_cast<std::int32_t>(std::min<std::int64_t>(right, Width)),
+                      static_cast<std::int32_t>(std::min<std::int64_t>(bottom, Height))};
+    }
+    if (run.Count() > 0) {
+        const cairo_text_extents_t ink = run.Ink();
+        const double inkLeft = run.Glyphs()[0].x + ink.x_bearing;
+        const double inkTop = run.Glyphs()[0].y + ink.y_bearing;
+        boxes.Ink = {ToPixel(std::floor(inkLeft) - 1), ToPixel(std::floor(inkTop) - 1),
+                     ToPixel(std::ceil(inkLeft + ink.width) + 2), ToPixel(std::ceil(inkTop + ink.height) + 2)};
+    }
+    return boxes;
+}
+
+void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+    const TCairoFont& font = SelectedFontData();
+    const std::int64_t baseline = std::int64_t{y} + font.Metrics().Ascent;
+    const TGlyphRun run(font, x, static_cast<double>(baseline), text, DisplayText);
+    const TTextBoxes boxes = TextBoxes(run, x, y);
+    if (Current.BkMode == TBkMode::Opaque) {
         const TRawWrite write(CairoSurface.get());
-        FillPixels(cell.Left, cell.Top, cell.Right, cell.Bottom, PixelFromColor(Current.BkColor));
-        NoteDrawn(cell);
+        FillPixels(boxes.Cell.Left, boxes.Cell.Top, boxes.Cell.Right, boxes.Cell.Bottom,
+                   PixelFromColor(Current.BkColor));
+        NoteDrawn(boxes.Cell);
     }
     if (run.Count() > 0) {
         // The renderers write the pixels through Surface() too, which cairo
@@ -249,18 +266,29 @@ void TCairoCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text
         cairo_show_glyphs(cr, run.Glyphs(), run.Count());
         cairo_restore(cr);
         // Pixman fills the unused top byte of the pixels it composites; the
-        // frame buffer keeps it 0. The ink box, with a pixel of margin for
-        // antialiasing, holds every pixel the glyphs touched.
-        const cairo_text_extents_t ink = run.Ink();
-        const double inkLeft = run.Glyphs()[0].x + ink.x_bearing;
-        const double inkTop = run.Glyphs()[0].y + ink.y_bearing;
-        const TRect inkBox{ToPixel(std::floor(inkLeft) - 1), ToPixel(std::floor(inkTop) - 1),
-                           ToPixel(std::ceil(inkLeft + ink.width) + 2),
-                           ToPixel(std::ceil(inkTop + ink.height) + 2)};
+        // frame buffer keeps it 0. The ink box holds every pixel the glyphs
+        // touched.
         const TRawWrite write(CairoSurface.get());  // the glyphs reach the pixels first
-        ClearTopByte(inkBox.Left, inkBox.Top, inkBox.Right, inkBox.Bottom);
-        NoteDrawn(inkBox);
+        ClearTopByte(boxes.Ink.Left, boxes.Ink.Top, boxes.Ink.Right, boxes.Ink.Bottom);
+        NoteDrawn(boxes.Ink);
     }
+}
+
+bool TCairoCanvas::TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) {
+    const TCairoFont& font = SelectedFontData();
+    const std::int64_t baseline = std::int64_t{y} + font.Metrics().Ascent;
+    const TGlyphRun run(font, x, static_cast<double>(baseline), text, DisplayText);
+    const TTextBoxes boxes = TextBoxes(run, x, y);
+    const bool cell = boxes.Cell.Left < boxes.Cell.Right && boxes.Cell.Top < boxes.Cell.Bottom;
+    const bool ink = boxes.Ink.Left < boxes.Ink.Right && boxes.Ink.Top < boxes.Ink.Bottom;
+    box = cell && ink ? BoundingBox(boxes.Cell, boxes.Ink) : cell ? boxes.Cell : ink ? boxes.Ink : TRect{0, 0, 0, 0};
+    return true;
+}
+
+bool TCairoCanvas::EllipseBox(const TRect& bounds, TRect& box) {
+    box = {std::min(bounds.Left, bounds.Right), std::min(bounds.Top, bounds.Bottom),
+           std::max(bounds.Left, bounds.Right), std::max(bounds.Top, bounds.Bottom)};
+    return true;
 }
 
 void TCairoCanvas::Ellipse(const TRect& bounds) {

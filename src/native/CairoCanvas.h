@@ -52,6 +52,9 @@ public:
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
     void Ellipse(const TRect& bounds) override;
     void FillBlack(const TRect& rect) override;
+    bool TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) override;
+    bool EllipseBox(const TRect& bounds, TRect& box) override;
+    bool PredictsDrawing() const override { return true; }
     void Flush() override;
     // The target is a TPixelSurface*: the frame is copied into it with its
     // top-left corner at (x, y), clipped to the target; a target that is the
@@ -74,6 +77,14 @@ public:
 
 private:
     enum class TKind { Font, Brush, Pen };
+    // What TextOut of this run writes: the opaque cell (empty when
+    // transparent) and the glyphs' ink with a pixel of margin for
+    // antialiasing (empty without glyphs).
+    struct TTextBoxes {
+        TRect Cell{0, 0, 0, 0};
+        TRect Ink{0, 0, 0, 0};
+    };
+    TTextBoxes TextBoxes(const TGlyphRun& run, std::int32_t x, std::int32_t y) const;
     struct TObject {
         TKind Kind = TKind::Brush;
         COLORREF Color = 0;                      // brush and pen

@@ -153,22 +153,36 @@ TSize TGdiCanvas::TextExtent(std::string_view text) {
 void TGdiCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const std::wstring& wide = Utf8ToWide(text, WideText);
     TextOutW(MemDC, x, y, wide.c_str(), static_cast<int>(wide.size()));
+    TRect box{};
+    TextBox(x, y, text, box);
+    NoteDrawn(box);
+}
+
+bool TGdiCanvas::TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) {
     // Glyphs may reach past their cell (overhangs, stacked accents); a cell
     // height on every side holds them.
+    const std::wstring& wide = Utf8ToWide(text, WideText);
     SIZE cell{};
     GetTextExtentPoint32W(MemDC, wide.c_str(), static_cast<int>(wide.size()), &cell);
     const std::int64_t pad = std::max<LONG>(cell.cy, 1);
-    NoteDrawn(ClampedBox(std::int64_t{x} - pad, std::int64_t{y} - pad,
-                         std::int64_t{x} + std::max<LONG>(cell.cx, 0) + pad,
-                         std::int64_t{y} + std::max<LONG>(cell.cy, 0) + pad));
+    box = ClampedBox(std::int64_t{x} - pad, std::int64_t{y} - pad, std::int64_t{x} + std::max<LONG>(cell.cx, 0) + pad,
+                     std::int64_t{y} + std::max<LONG>(cell.cy, 0) + pad);
+    return true;
 }
 
 void TGdiCanvas::Ellipse(const TRect& bounds) {
     ::Ellipse(MemDC, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+    TRect box{};
+    EllipseBox(bounds, box);
+    NoteDrawn(box);
+}
+
+bool TGdiCanvas::EllipseBox(const TRect& bounds, TRect& box) {
     // A pixel of margin: the pen's outline is the driver's to place.
-    NoteDrawn(Grown({std::min(bounds.Left, bounds.Right), std::min(bounds.Top, bounds.Bottom),
-                     std::max(bounds.Left, bounds.Right), std::max(bounds.Top, bounds.Bottom)},
-                    1));
+    box = Grown({std::min(bounds.Left, bounds.Right), std::min(bounds.Top, bounds.Bottom),
+                 std::max(bounds.Left, bounds.Right), std::max(bounds.Top, bounds.Bottom)},
+                1);
+    return true;
 }
 
 void TGdiCanvas::FillBlack(const TRect& rect) {

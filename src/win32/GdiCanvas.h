@@ -54,6 +54,9 @@ public:
     TSize TextExtent(std::string_view text) override;
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
     void Ellipse(const TRect& bounds) override;
+    bool TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) override;
+    bool EllipseBox(const TRect& bounds, TRect& box) override;
+    bool PredictsDrawing() const override { return true; }
     void FillBlack(const TRect& rect) override;
     void Flush() override;
     // target is an HDC.

@@ -57,6 +57,7 @@ TEST_F(FacePixels, ClearingWhereTheLastFrameDrewGivesTheFullyClearedPicture) {
         const TRect rect{0, 0, 640, 400};
         auto tracked = CreateClockRenderer(settings, rect, {Canvases, Locale, Clock});
         auto cleared = CreateClockRenderer(settings, rect, {Canvases, Locale, Clock});
+        cleared->DrawsChangesOnly = false;  // the face draws every frame whole
         std::vector<std::uint32_t> screen(640 * 400);
         TPixelSurface target{screen.data(), 640, 400, 640};
         Clock.Time = {2026, 3, 6, 14, 9, 59, 58, 0};

@@ -59,6 +59,7 @@ public:
     using TClockBitmapRenderer::TClockBitmapRenderer;
 
     void DrawFace() override;
+    bool DrawsOnlyThroughCanvas() const override { return true; }
 
     std::int32_t DigitHeight = 0;
     std::int32_t Slant = 0;

@@ -69,6 +69,7 @@ public:
     using TClockBitmapRenderer::TClockBitmapRenderer;
 
     void DrawFace() override;
+    bool DrawsOnlyThroughCanvas() const override { return true; }
 
     std::int32_t Radius = 0;
     COLORREF HandColor = 0;

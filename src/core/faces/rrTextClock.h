@@ -24,6 +24,7 @@ public:
     TTextClockRenderer(const TRect& bounds, const TRenderServices& services);
 
     void DrawFace() override;
+    bool DrawsOnlyThroughCanvas() const override { return true; }
 
     // "Courier New", bold, height -(frameHeight div 6), default charset.
     static TFontDesc FaceFontDesc(std::int32_t frameHeight);

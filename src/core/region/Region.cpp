@@ -341,6 +341,26 @@ void TRegion::Assign(std::vector<TRect>&& rects, const TRect* box) {
     assert(Valid());
 }
 
+void TRegion::AssignBanded(std::span<const TRect> rects) {
+    std::vector<TRect>& out = Scratch().Result;
+    out.clear();
+    bands::Room(out, rects.size());
+    TRect box{0, 0, 0, 0};
+    std::size_t prev = bands::NoBand;
+    for (std::size_t i = 0; i < rects.size();) {
+        const std::size_t end = bands::BandEnd(rects, i);
+        const std::size_t cur = out.size();
+        out.insert(out.end(), rects.begin() + static_cast<std::ptrdiff_t>(i),
+                   rects.begin() + static_cast<std::ptrdiff_t>(end));
+        prev = bands::Coalesce(out, prev, cur);
+        box = i == 0 ? TRect{rects[i].Left, rects[i].Top, rects[end - 1].Right, rects[i].Bottom}
+                     : TRect{std::min(box.Left, rects[i].Left), box.Top, std::max(box.Right, rects[end - 1].Right),
+                             rects[i].Bottom};
+        i = end;
+    }
+    AssignResult(rects.empty() ? nullptr : &box);
+}
+
 void TRegion::AssignResult(const TRect* box) {
     std::vector<TRect>& result = Scratch().Result;
     Assign(std::move(result), box);

@@ -42,6 +42,11 @@ public:
     void Reserve(std::size_t rects);
     // Becomes FromPolygon(points, count), in this region's own storage.
     void AssignPolygon(const TPoint* points, std::int32_t count);
+    // Becomes the region of rects, which come banded already: non-empty,
+    // bands top to bottom, each band's rectangles sharing Top and Bottom,
+    // left to right and apart. Bands that repeat the one just above are
+    // merged. In this region's own storage.
+    void AssignBanded(std::span<const TRect> rects);
 
     // Uniting a single rectangle into a region of several is deferred, and
     // so is uniting regions into one that holds only deferred shapes so far

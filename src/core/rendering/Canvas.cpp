@@ -2,6 +2,10 @@
 
 namespace lumenface {
 
+bool TCanvas::TextBox(std::int32_t, std::int32_t, std::string_view, TRect&) { return false; }
+
+bool TCanvas::EllipseBox(const TRect&, TRect&) { return false; }
+
 TSelectedColor::TSelectedColor(TCanvas& canvas, COLORREF color)
     : Canvas(canvas),
       Brush(canvas.CreateSolidBrush(color)),

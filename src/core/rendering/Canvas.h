@@ -78,6 +78,15 @@ public:
     // Every pixel of the rectangle becomes 0 (FillRect with the black stock brush).
     virtual void FillBlack(const TRect& rect) = 0;
 
+    // Where TextOut(x, y, text) or Ellipse(bounds) would draw with the state
+    // selected now: a box holding every pixel the call may change, without
+    // drawing. False when the canvas cannot tell beforehand; a renderer then
+    // draws each of its frames whole.
+    virtual bool TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box);
+    virtual bool EllipseBox(const TRect& bounds, TRect& box);
+    // Whether both of the above can tell.
+    virtual bool PredictsDrawing() const { return false; }
+
     // Everything drawn so far has reached the pixels (GdiFlush).
     virtual void Flush() = 0;
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FX.h"
+#include "RegionDifference.h"
 
 namespace lumenface {
 namespace {
@@ -238,6 +239,49 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
     Glowed.Reset();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius, Blurring);
+}
+
+// The union of one form changes from frame m - 1 to frame m only where
+// frame m's record differs from frame m - 1's (what arrived) or frame
+// m - 20's from frame m - 19's (what left).
+bool TRegionHistory::FollowGlowArea(std::vector<TRect>& changes) {
+    const auto rows = [&](std::int32_t slot) -> const TRegion& {
+        const std::optional<TRegion>& r = History[static_cast<std::size_t>(slot)].Rows;
+        return r ? *r : NoRecord;
+    };
+    const std::int32_t before = (HistoryPos + HistorySize - 1) % HistorySize;
+    std::vector<TRect>& newest = SlotChanges[static_cast<std::size_t>(HistoryPos)];
+    DifferenceRects(rows(before), rows(HistoryPos), newest);
+    const std::vector<TRect>& arrived = newest;
+    if (FramesFollowed <= HistorySize) ++FramesFollowed;
+    if (FramesFollowed <= HistorySize) return false;
+    const std::vector<TRect>& left = SlotChanges[static_cast<std::size_t>((HistoryPos + 1) % HistorySize)];
+    changes.clear();
+    for (const std::vector<TRect>* list : {&arrived, &left})
+        for (const TRect& r : *list) {
+            const TRect inside = Intersection(r, Frame);
+            if (inside.Left < inside.Right && inside.Top < inside.Bottom) changes.push_back(inside);
+        }
+    return true;
+}
+
+void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,
+                                    std::span<const TRect> area, std::span<const TRect> areaColumns) {
+    // The glow cache keeps an earlier frame's blur: it no longer matches.
+    Glowed.Reset();
+    std::array<const TRegion*, HistorySize> rows, columns;
+    for (std::size_t i = 0; i < History.size(); ++i) {
+        rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;
+        columns[i] = History[i].Columns ? &*History[i].Columns : nullptr;
+    }
+    Within.AssignBanded(area);
+    Within.Intersect(RowsUnion.Of(rows));
+    WithinColumns.AssignBanded(areaColumns);
+    WithinColumns.Intersect(ColumnsUnion.Of(columns));
+    Within.JoinedRects(RowRects);
+    WithinColumns.JoinedRects(ColumnRects);
+    BlurSpans(surface, RowRects.data(), static_cast<std::int32_t>(RowRects.size()), radius,
+              ColumnRects.data(), static_cast<std::int32_t>(ColumnRects.size()), radius, Blurring);
 }
 
 }  // namespace lumenface

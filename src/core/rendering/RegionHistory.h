@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "DrawnArea.h"
@@ -50,6 +51,22 @@ public:
     // area within the radius of it is blurred, through the glow cache.
     void GlowPass(const TPixelSurface& surface, std::int32_t radius,
                   const TDrawnArea* blackBeyond = nullptr);
+
+    // For a frame drawn again only where it changed, after its records:
+    // where the union of every slot, within the frame, may differ from the
+    // last frame's, into `changes` (frame coordinates; the columns form is
+    // the same shapes exchanged, so it changes in the same pixels). False
+    // while the frames before were not all followed so.
+    bool FollowGlowArea(std::vector<TRect>& changes);
+    // Blurs that union where it lies within an area of the frame, given as
+    // two banded lists, of it and of its transpose: every pixel more than
+    // the radius inside the area comes out as the whole glow pass makes it;
+    // pixels of the area nearer its edge may not, and nothing outside it
+    // changes.
+    void GlowPassWithin(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
+                        std::span<const TRect> areaColumns);
+    // The next FollowGlowArea has nothing to compare with.
+    void ForgetGlowArea() { FramesFollowed = 0; }
 
     TRegion FullRowsRegion;     // (0, 0, width, height)
     TRegion FullColumnsRegion;  // (0, 0, height, width)
@@ -97,6 +114,13 @@ private:
     std::vector<TRect> RowRects;
     std::vector<TRect> ColumnRects;
     TBlurBuffers Blurring;
+    // Per slot, where its record differs from the one before it; the
+    // union can change only where the newest or the oldest of these lies.
+    std::array<std::vector<TRect>, HistorySize> SlotChanges;
+    std::int32_t FramesFollowed = 0;
+    TRegion WithinColumns;
+    TRegion NoRecord;  // an empty slot's
+    TRegion Within;  // GlowPassWithin's area, each form in turn
 };
 
 }  // namespace lumenface

@@ -8,6 +8,7 @@
 // those of a twin that declares its whole frame drawn, and so clears it all.
 #include "Renderer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "fill.h"
@@ -22,7 +23,18 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
       TRegionHistory(Width, Height),
       MemDC(services.Canvases.CreateCanvas(Width, Height)),
       FrameBits(MemDC->Surface().Bits),
-      Services(services) {}
+      Services(services),
+      Changed(Width, Height),
+      Redrawn(Width, Height) {
+    // Runs of tiles: at most one for every other tile.
+    const std::size_t tiles = static_cast<std::size_t>((std::max(Width, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize) *
+                              static_cast<std::size_t>((std::max(Height, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize);
+    Runs.reserve(tiles / 2 + 1);
+    ColumnRuns.reserve(tiles / 2 + 1);
+    KeptRuns.reserve(tiles / 2 + 1);
+    InChanged.reserve(1024);
+    InRedrawn.reserve(1024);
+}
 
 std::int32_t TBitmapRenderer::GlowRadius() const { return (Width * Glow) / 3000; }
 
@@ -32,32 +44,196 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     LocalTime = Services.Clock.LocalNow();
     FrameTime = SystemTimeToDate(LocalTime);
     const TPixelSurface surface = Surface();
+    ChangeKnown = false;  // until the frame is drawn
+    ChangesInPart = false;
+    if (DrawsChangesOnly && DrawsOnlyThroughCanvas() && MemDC->PredictsDrawing()) PaintRecorded(surface);
+    else PaintDirect(surface);
+    MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
+}
 
+template <typename TPass>
+void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, TPass pass) {
     const bool startsBlack = Afterglow == 0;
     const bool clearedKnown = startsBlack && DrawnKnown;
-    ChangeKnown = false;  // until the frame is drawn
     if (startsBlack) ClearFrame();
-    if (Afterglow > 0) AfterglowPass(surface);
     DrawnKnown = false;  // until everything this frame draws is noted
 
-    Recording = Glow > 0 || Afterglow > 0;
-    DrawFace();
-
+    pass(0);
     if (Glow > 0) {
         MemDC->TakeDrawnArea(Drawn);
         // After a black start every pixel outside Drawn is black.
         GlowPass(surface, GlowRadius(), startsBlack ? &Drawn : nullptr);
         // Each pass moves a pixel's light at most the radius along its axis.
         Drawn.Widen(GlowRadius());
-        Recording = false;
-        DrawFace();  // the face again, sharp on its blurred copy
+        pass(1);  // the face again, sharp on its blurred copy
     }
 
     MemDC->TakeDrawnArea(Drawn);
     if (startsBlack) DrawnKnown = true;
     else Drawn.Clear();
     ChangeKnown = clearedKnown;
-    MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
+}
+
+void TBitmapRenderer::PaintDirect(const TPixelSurface& surface) {
+    LastFrameKept = false;
+    if (Afterglow > 0) AfterglowPass(surface);
+    Recording = Glow > 0 || Afterglow > 0;
+    DrawWhole(surface, [&](int n) {
+        if (n == 1) Recording = false;
+        DrawFace();
+    });
+}
+
+void TBitmapRenderer::Capture() {
+    if (!Recorder) {
+        auto recorder = std::make_unique<TFrameRecorder>(*MemDC);
+        Recorder = recorder.get();
+        RecorderCanvas = std::move(recorder);
+    }
+    Recorder->Begin();
+    // The face draws on the recorder, as MemDC, until it returns or throws.
+    struct TSwap {
+        TBitmapRenderer& R;
+        explicit TSwap(TBitmapRenderer& r) : R(r) {
+            std::swap(R.MemDC, R.RecorderCanvas);
+            R.Capturing = true;
+        }
+        ~TSwap() {
+            R.Capturing = false;
+            std::swap(R.MemDC, R.RecorderCanvas);
+        }
+    } swap(*this);
+    DrawFace();
+}
+
+void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
+    const bool kept = LastFrameKept;
+    LastFrameKept = false;  // until this frame is drawn whole
+    if (Afterglow > 0) AfterglowPass(surface);
+    Recording = Glow > 0 || Afterglow > 0;
+    Capture();
+    Recording = false;
+    if (!Recorder->Replayable()) {
+        ForgetGlowArea();
+        DrawWhole(surface, [&](int) { DrawFace(); });
+        return;
+    }
+    const bool glow = Glow > 0;
+    const bool startsBlack = Afterglow == 0;
+    bool areaKnown = !glow;
+    if (glow && startsBlack) areaKnown = FollowGlowArea(AreaChanges);
+    else ForgetGlowArea();
+    const bool inPart = kept && startsBlack && DrawnKnown && areaKnown && GlowRadius() == LastRadius;
+    const TFrameRecorder::TChange change = inPart ? Recorder->Compare() : TFrameRecorder::TChange{};
+    if (change.Comparable) {
+        DrawChanges(surface, change);
+    } else {
+        DrawWhole(surface, [&](int) {
+            Recorder->Replay([](std::size_t) { return true; },
+                             [&](const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
+                                 FillRecorded(surface, p, n, c, f, true);
+                             });
+        });
+    }
+    LastRadius = GlowRadius();
+    LastFrameKept = startsBlack;
+}
+
+namespace {
+
+// Adds to tiles the boxes of every drawing call that touches them, until
+// every call that touches them lies inside; in[i] says which calls do.
+void CloseOver(const TFrameRecorder::TFrame& frame, TTileSet& tiles, std::vector<std::uint8_t>& in) {
+    in.assign(frame.Calls.size(), 0);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < frame.Calls.size(); ++i) {
+            const TFrameRecorder::TCall& call = frame.Calls[i];
+            if (in[i] || call.BoxCount == 0) continue;
+            const std::span<const TRect> boxes = frame.BoxesOf(call);
+            if (std::none_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return tiles.Touches(b); }))
+                continue;
+            in[i] = 1;
+            for (const TRect& b : boxes) tiles.Add(b);
+            grew = true;
+        }
+    }
+}
+
+void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::size_t end, TTileSet& tiles) {
+    for (std::size_t i = first; i < end; ++i)
+        for (const TRect& b : frame.BoxesOf(frame.Calls[i])) tiles.Add(b);
+}
+
+}  // namespace
+
+void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change) {
+    const TFrameRecorder::TFrame& now = Recorder->Current();
+    const bool glow = Glow > 0;
+    // The calls that differ, in either frame, and where the glow's area moved.
+    Changed.Clear();
+    AddCallBoxes(Recorder->Previous(), change.OldFirst, change.OldEnd, Changed);
+    AddCallBoxes(now, change.NewFirst, change.NewEnd, Changed);
+    if (glow) {
+        for (const TRect& r : AreaChanges) Changed.Add(r);
+    }
+    PartChanges.Clear();
+    ChangesInPart = true;
+    ChangeKnown = true;
+    if (Changed.IsEmpty()) return;  // the same frame again
+
+    // A changed input pixel changes the blur within the radius of it; each
+    // area takes in every call that draws in it, so they can be drawn whole.
+    const std::int32_t radius = GlowRadius();
+    const std::int32_t reach = glow ? (radius + TTileSet::TileSize - 1) / TTileSet::TileSize : 0;
+    Changed.Grow(reach);
+    CloseOver(now, Changed, InChanged);
+    Redrawn = Changed;
+    Redrawn.Grow(reach);
+    CloseOver(now, Redrawn, InRedrawn);
+
+    // Redrawn around Changed is drawn again only as the blur's input: its
+    // pixels are kept and put back.
+    Redrawn.Runs(KeptRuns, &Changed);
+    KeptPixels.clear();
+    for (const TRect& r : KeptRuns)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            const std::uint32_t* row = FrameBits + static_cast<std::size_t>(y) * Width;
+            KeptPixels.insert(KeptPixels.end(), row + r.Left, row + r.Right);
+        }
+    Redrawn.Runs(Runs);
+    for (const TRect& r : Runs) MemDC->FillBlack(r);
+    const auto fill = [&](const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
+        FillRecorded(surface, p, n, c, f, false);
+    };
+    Recorder->Replay([&](std::size_t i) { return InRedrawn[i] != 0; }, fill);
+    if (glow) {
+        Redrawn.ColumnRuns(ColumnRuns);
+        GlowPassWithin(surface, radius, Runs, ColumnRuns);
+        Recorder->Replay([&](std::size_t i) { return InChanged[i] != 0; }, fill);
+    }
+    const std::uint32_t* kept = KeptPixels.data();
+    for (const TRect& r : KeptRuns)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            std::uint32_t* row = FrameBits + static_cast<std::size_t>(y) * Width;
+            std::copy(kept, kept + (r.Right - r.Left), row + r.Left);
+            kept += r.Right - r.Left;
+        }
+    Changed.Runs(Runs);
+    for (const TRect& r : Runs) PartChanges.Add(r);
+
+    // Where the frame may hold non-black pixels, as a frame drawn whole notes it.
+    MemDC->TakeDrawnArea(CanvasNotes);
+    CanvasNotes.Clear();
+    Drawn.Clear();
+    for (const TRect& b : now.Boxes) Drawn.Add(b);
+    if (glow) Drawn.Widen(radius);
+}
+
+void TBitmapRenderer::FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count,
+                                   COLORREF color, std::int32_t factor, bool note) {
+    FillPolygon(surface, points, count, color, factor);
+    if (note) Drawn.AddPolygon(points, count, factor);
 }
 
 void TBitmapRenderer::ClearFrame() {
@@ -75,6 +251,10 @@ void TBitmapRenderer::ClearFrame() {
 
 bool TBitmapRenderer::ChangedArea(TDrawnArea& into) const {
     if (!ChangeKnown) return false;
+    if (ChangesInPart) {
+        for (const TRect& box : PartChanges.Boxes()) into.Add(box);
+        return true;
+    }
     for (const TDrawnArea* area : {&Cleared, &Drawn})
         for (const TRect& box : area->Boxes()) into.Add(box);
     return true;
@@ -82,6 +262,10 @@ bool TBitmapRenderer::ChangedArea(TDrawnArea& into) const {
 
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,
                                        std::int32_t count, COLORREF color, std::int32_t factor) {
+    if (Capturing) {
+        Recorder->AddPolygon(points, count, color, factor);
+        return;
+    }
     FillPolygon(surface, points, count, color, factor);
     Drawn.AddPolygon(points, count, factor);
 }

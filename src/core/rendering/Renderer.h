@@ -12,10 +12,12 @@
 #include "Canvas.h"
 #include "Clock.h"
 #include "DrawnArea.h"
+#include "FrameRecorder.h"
 #include "Locale.h"
 #include "OleDate.h"
 #include "Publisher.h"
 #include "RegionHistory.h"
+#include "TileSet.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -66,6 +68,15 @@ public:
     // (Width * Glow) div 3000.
     std::int32_t GlowRadius() const;
 
+    // Whether the face draws only through MemDC and FillFramePolygon, the
+    // same calls for the same fields and frame time. Its frames are then
+    // taken down first and drawn again only where they changed, when the
+    // canvas can tell where its calls draw; the pixels are the same.
+    virtual bool DrawsOnlyThroughCanvas() const { return false; }
+    // Off: every frame is drawn whole, the face drawing straight onto the
+    // canvas (what the frames drawn in part are compared with).
+    bool DrawsChangesOnly = true;
+
     // After a Paint: whether the boxes where its frame may differ from the
     // frame before are known; when they are, adds them to `into` (the boxes
     // the frame before drew in, which the black start cleared, and those
@@ -102,6 +113,21 @@ private:
     // Makes the frame black: only the boxes the last frame drew in when
     // they are known, the whole frame otherwise.
     void ClearFrame();
+    // The frame cycle after the time stamp, with the face drawing itself.
+    void PaintDirect(const TPixelSurface& surface);
+    // The same, the face's calls taken down first and played back.
+    void PaintRecorded(const TPixelSurface& surface);
+    // The face's calls for this frame, into the recorder.
+    void Capture();
+    // Clear or fade, the first pass, the glow and the second pass over the
+    // whole frame; pass(n) draws pass n (0 or 1).
+    template <typename TPass>
+    void DrawWhole(const TPixelSurface& surface, TPass pass);
+    // Only where this frame's calls, or the glow's area, differ from the
+    // last frame's (which the frame buffer holds).
+    void DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change);
+    void FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count, COLORREF color,
+                      std::int32_t factor, bool note);
 
     TRenderServices Services;
     // Where the frame may hold non-black pixels; complete while DrawnKnown.
@@ -112,6 +138,26 @@ private:
     // What the last frame's black start cleared: the frame before's Drawn.
     TDrawnArea Cleared;
     bool ChangeKnown = false;
+    // With frames drawn in part: where the last frame may differ from the
+    // one before (ChangeKnown).
+    bool ChangesInPart = false;
+    TDrawnArea PartChanges;
+
+    // Frames taken down and drawn again in part (DrawsOnlyThroughCanvas).
+    // The recorder is MemDC while the face draws, RecorderCanvas the real
+    // canvas then; the other way round otherwise.
+    std::unique_ptr<TCanvas> RecorderCanvas;
+    TFrameRecorder* Recorder = nullptr;
+    bool Capturing = false;
+    // The frame buffer holds the recorder's previous frame, drawn whole.
+    bool LastFrameKept = false;
+    std::int32_t LastRadius = 0;
+    TTileSet Changed;  // where this frame differs from the last
+    TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
+    std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
+    std::vector<TRect> AreaChanges, Runs, ColumnRuns, KeptRuns;
+    std::vector<std::uint32_t> KeptPixels;
+    TDrawnArea CanvasNotes;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

@@ -1,0 +1,46 @@
+// A set of square tiles of a frame: the area a frame draws again when only
+// part of it changed. Boxes are marked by every tile they touch, so the set
+// always holds them whole.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Types.h"
+
+namespace lumenface {
+
+class TTileSet {
+public:
+    static constexpr std::int32_t TileSize = 16;
+
+    TTileSet(std::int32_t width, std::int32_t height);
+
+    void Clear();
+    // Marks every tile the box touches inside the frame.
+    void Add(const TRect& box);
+    // Whether the box touches a marked tile.
+    bool Touches(const TRect& box) const;
+    // Marks every tile within `tiles` tiles of a marked one, along both axes
+    // and diagonally.
+    void Grow(std::int32_t tiles);
+    bool IsEmpty() const;
+    // The marked tiles as runs along each row of tiles, clipped to the frame,
+    // into `runs` (cleared first); with `except`, only the tiles not marked
+    // there. Top to bottom, left to right: a banded list.
+    void Runs(std::vector<TRect>& runs, const TTileSet* except = nullptr) const;
+    // The same along each column of tiles, with x and y exchanged: a banded
+    // list of the set's transpose.
+    void ColumnRuns(std::vector<TRect>& runs) const;
+
+private:
+    // The tiles the box touches, clipped: false when none.
+    bool Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
+              std::int32_t& y1) const;
+
+    std::int32_t Width, Height, Columns, Rows;
+    std::vector<std::uint8_t> Marked;  // a row of tiles after another
+    std::vector<std::uint8_t> Grown;   // Grow's result before it is kept
+};
+
+}  // namespace lumenface
