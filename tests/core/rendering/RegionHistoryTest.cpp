@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -290,6 +292,54 @@ TEST_F(RegionHistory, AfterglowAboveTheDialogsRangeFadesAsHundred) {
         Face.Afterglow = afterglow;
         Face.AfterglowPass(Face.Surface());
         EXPECT_EQ(Face.FrameBits[0], 0x00AAAAAAu) << afterglow;
+    }
+}
+
+// The union of the slots within the frame, a byte per pixel.
+std::vector<char> UnionBitmap(const std::array<THistorySlot, HistorySize>& history, std::int32_t w,
+                              std::int32_t h) {
+    std::vector<char> bits(std::size_t(w * h), 0);
+    for (const THistorySlot& slot : history)
+        if (slot.Rows)
+            for (const TRect& r : slot.Rows->Rects())
+                for (std::int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
+                    for (std::int32_t x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x) bits[y * w + x] = 1;
+    return bits;
+}
+
+// Shapes that stay, shapes that move a little each frame, and shapes now
+// and then: every pixel where the union changed from the frame before lies
+// in the changes named, once twenty frames have been followed.
+TEST_F(RegionHistory, FollowingTheGlowAreaNamesEveryPixelWhereTheUnionChanged) {
+    std::mt19937 rng(7);
+    std::vector<TRect> changes;
+    std::vector<char> before = UnionBitmap(Face.History, W, H);
+    Face.Recording = true;
+    for (int frame = 0; frame < 200; ++frame) {
+        if (frame == 120) Face.ForgetGlowArea();
+        Face.AdvanceHistory();
+        Face.RecordRect(2, 2, 10, 9);  // stays
+        const std::int32_t m = frame % 30;
+        Face.RecordRect(m, 20, m + 6, 26);  // moves along
+        TPoint hand[4] = {{32, 24}, {32 + (frame % 17), 4}, {34 + (frame % 17), 5}, {34, 25}};
+        Face.RecordPolygon(hand, 4);
+        if (rng() % 9 == 0) Face.RecordRect(int(rng() % 70) - 3, int(rng() % 50) - 3, int(rng() % 70), int(rng() % 50));
+        const bool known = Face.FollowGlowArea(changes);
+        const bool followed = frame >= HistorySize && (frame < 120 || frame >= 120 + HistorySize);
+        EXPECT_EQ(known, followed) << "frame " << frame;
+        const std::vector<char> now = UnionBitmap(Face.History, W, H);
+        if (known) {
+            for (std::int32_t y = 0; y < H; ++y)
+                for (std::int32_t x = 0; x < W; ++x) {
+                    if (before[y * W + x] == now[y * W + x]) continue;
+                    const bool named = std::any_of(changes.begin(), changes.end(), [&](const TRect& r) {
+                        return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                    });
+                    ASSERT_TRUE(named) << "frame " << frame << ": pixel " << x << ", " << y;
+                }
+            for (const TRect& r : changes) ASSERT_TRUE(Contains(TRect{0, 0, W, H}, r)) << "frame " << frame;
+        }
+        before = now;
     }
 }
 
