@@ -70,8 +70,7 @@ THost::THost(Display* display, const THostOptions& options, const TClockSettings
 }
 
 THost::~THost() {
-    Renderer.reset();
-    Image.reset();
+    Frames.reset();
     Gc.Reset();
     if (Grabbed) {
         XUngrabPointer(Dpy, CurrentTime);
@@ -164,22 +163,15 @@ void THost::Layout(std::int32_t width, std::int32_t height) {
         width = geometry.WindowRect.Width();
         height = geometry.WindowRect.Height();
     }
-    if (Image && width == WindowWidth && height == WindowHeight && geometry.ClockRect == Geometry.ClockRect) return;
+    if (Frames && width == WindowWidth && height == WindowHeight && geometry.ClockRect == Geometry.ClockRect) return;
     WindowWidth = width;
     WindowHeight = height;
     Geometry = geometry;
-    Renderer.reset();
-    Image.reset();
-    ShowsLastFrame = false;
+    Frames.reset();
     const TRect& clock = Geometry.ClockRect;
-    if (clock.Width() > 0 && clock.Height() > 0) {
-        Image = std::make_unique<TFrameImage>(Dpy, TargetVisual, TargetDepth, clock.Width(), clock.Height(),
-                                              !Options.NoShm);
-        // The renderer draws straight into the image: its frame needs no copy.
-        Canvases.LendMemory(*Image->Surface());
-        const TRenderServices services{Canvases, Locale, Clock};
-        Renderer = CreateClockRenderer(Settings, TRect{0, 0, clock.Width(), clock.Height()}, services);
-    }
+    if (clock.Width() > 0 && clock.Height() > 0)
+        Frames = std::make_unique<TFrameSender>(Dpy, TargetVisual, TargetDepth, clock, !Options.NoShm, Settings,
+                                                Canvases, Locale, Clock);
     Show();
     DrawFrame();
 }
@@ -196,23 +188,15 @@ void THost::FollowMonitors() {
 }
 
 void THost::DrawFrame() {
-    if (!Renderer || !Running) return;
+    if (!Frames || !Running) return;
     try {
-        Renderer->Paint(Image->Surface());
+        Frames->Send(Target, Gc.Get());
     } catch (const std::exception& e) {
         // The frame is missing; the next tick tries again. Said once.
         if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", e.what());
         FrameFailed = true;
-        ShowsLastFrame = false;  // the image changed, the window did not
         return;
     }
-    // Only where the frame may differ from the one on the window, when the
-    // renderer knows where that is and the window shows the frame before.
-    Changed.Clear();
-    const bool known = ShowsLastFrame && Renderer->ChangedArea(Changed);
-    if (known) Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top, Changed.Boxes());
-    else Image->Put(Target, Gc.Get(), Geometry.ClockRect.Left, Geometry.ClockRect.Top);
-    ShowsLastFrame = true;
     if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
 }
 
@@ -229,7 +213,7 @@ void THost::Show() {
     fill(0, c.Bottom, WindowWidth, WindowHeight);
     fill(0, c.Top, c.Left, c.Bottom);
     fill(c.Right, c.Top, WindowWidth, c.Bottom);
-    if (Image) Image->Put(Target, Gc.Get(), c.Left, c.Top);
+    if (Frames) Frames->Show(Target, Gc.Get());
     if (TargetFailed()) End("the window " + WindowName(Target) + " is gone");
 }
 

@@ -13,8 +13,9 @@
 //        v
 //   poll(X, signals; until the tick) -- SIGTERM/SIGINT --> end (0)
 //        |
-//        +-- tick --> Paint (the canvas draws in the image) --> XShmPutImage / XPutImage
-//                     of what the frame changed (all of it when that is unknown)
+//        +-- tick --> the frame sender: Paint (the canvas draws in the image) -->
+//                     XShmPutImage / XPutImage of what the frame changed (all of
+//                     it when that is unknown)
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@
 #include "Signals.h"
 #include "SystemClock.h"
 
-#include "FrameImage.h"
+#include "FrameSender.h"
 #include "Monitors.h"
 #include "XHandles.h"
 
@@ -64,7 +65,7 @@ public:
     int Run();
     const std::string& Message() const { return EndMessage; }
     // Whether frames go through MIT-SHM.
-    bool UsesShm() const { return Image && Image->UsesShm(); }
+    bool UsesShm() const { return Frames && Frames->UsesShm(); }
 
 private:
     void CreateOwnWindow();
@@ -114,14 +115,8 @@ private:
     std::int32_t WindowWidth = 0;
     std::int32_t WindowHeight = 0;
     TSaverGeometry Geometry{};
-    std::unique_ptr<TFrameImage> Image;
-    // Its canvas draws in the image's pixels: it goes first.
-    std::unique_ptr<TClockBitmapRenderer> Renderer;
+    std::unique_ptr<TFrameSender> Frames;  // none while the clock rectangle is empty
     bool FrameFailed = false;
-    // Whether the window shows the image as the last frame left it, so the
-    // next frame need put only what it changed.
-    bool ShowsLastFrame = false;
-    TDrawnArea Changed;  // the boxes put, reused from frame to frame
 
     // The saver's close request (full screen).
     TPoint CursorAnchor{};
