@@ -48,23 +48,23 @@ struct TStep {
 // starts where the last left off.
 const TSystemTime StartTime{2026, 1, 5, 30, 9, 59, 58, 200};
 const TStep Steps[] = {
-    {.Advance = 1000},                                     // a second
-    {.Advance = 900},                                      // 10:00:00, a digit more
-    {.Advance = 300},                                      // the colon goes out without seconds
-    {.Advance = 200},                                      // and comes back
-    {.Advance = 0},                                        // the clock stands still
-    {.Advance = 1013},                                     //
-    {.Advance = 59000},                                    // a minute
-    {.Hour = 12, .Minute = 34, .Second = 56, .Ms = 0},     // jumps about the day
-    {.Advance = 3600000 + 7 * 60000 + 4400},               // an hour and more
-    {.Hour = 23, .Minute = 59, .Second = 59, .Ms = 300},   //
-    {.Advance = 800},                                      // past midnight: the next day
-    {.Hour = 23, .Minute = 59, .Second = 59, .Ms = 800},   //
-    {.Advance = 400},                                      // and the next (a month's end)
-    {.Advance = 250, .Days = 27},                          // weeks on
-    {.Hour = 1, .Minute = 9, .Second = 9, .Ms = 499},      // short text
-    {.Advance = 1},                                        // the colon's blink
-    {.Hour = 20, .Minute = 48, .Second = 28, .Ms = 750},   // long text
+    {.Advance = 1000},                                    // a second
+    {.Advance = 900},                                     // 10:00:00, a digit more
+    {.Advance = 300},                                     // the colon goes out without seconds
+    {.Advance = 200},                                     // and comes back
+    {.Advance = 0},                                       // the clock stands still
+    {.Advance = 1013},                                    // a second and a little
+    {.Advance = 59000},                                   // a minute
+    {.Hour = 12, .Minute = 34, .Second = 56, .Ms = 0},    // jumps about the day
+    {.Advance = 3600000 + 7 * 60000 + 4400},              // an hour and more
+    {.Hour = 23, .Minute = 59, .Second = 59, .Ms = 300},  // just before midnight
+    {.Advance = 800},                                     // past midnight: the next day
+    {.Hour = 23, .Minute = 59, .Second = 59, .Ms = 800},  // and again
+    {.Advance = 400},                                     // and the next (a month's end)
+    {.Advance = 250, .Days = 27},                         // weeks on
+    {.Hour = 1, .Minute = 9, .Second = 9, .Ms = 499},     // short text
+    {.Advance = 1},                                       // the colon's blink
+    {.Hour = 20, .Minute = 48, .Second = 28, .Ms = 750},  // long text
 };
 constexpr int StepCount = static_cast<int>(sizeof Steps / sizeof Steps[0]);
 
