@@ -35,12 +35,14 @@ ensure_wine_prefix() {
 }
 
 XVFB_PID=
-# Starts Xvfb on the first free display number (from LUMENFACE_DISPLAY_FROM,
-# default 90, so parallel runs can keep apart) and exports DISPLAY.
+# Starts Xvfb on the first free display number of the hundred from
+# LUMENFACE_DISPLAY_FROM (default 90, so parallel runs can keep apart) and
+# exports DISPLAY.
 start_xvfb() {
   local size=${1:-1920x1080x24} n
   : >"$BUILD/xvfb.log"
-  for n in $(seq "${LUMENFACE_DISPLAY_FROM:-90}" 190); do
+  local from=${LUMENFACE_DISPLAY_FROM:-90}
+  for n in $(seq "$from" $((from + 100))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     echo "== display :$n" >>"$BUILD/xvfb.log"
     Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >>"$BUILD/xvfb.log" 2>&1 &
