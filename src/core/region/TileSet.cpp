@@ -12,7 +12,22 @@ TTileSet::TTileSet(std::int32_t width, std::int32_t height)
       Marked(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0),
       Grown(Marked.size(), 0) {}
 
-void TTileSet::Clear() { std::fill(Marked.begin(), Marked.end(), 0); }
+void TTileSet::Clear() {
+    for (std::int32_t y = Y0; y <= Y1; ++y) {
+        std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
+        std::fill(row + X0, row + X1 + 1, 0);
+    }
+    X0 = Y0 = 0;
+    X1 = Y1 = -1;
+}
+
+void TTileSet::Widen(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    if (X0 > X1) {
+        X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
+        return;
+    }
+    X0 = std::min(X0, x0), Y0 = std::min(Y0, y0), X1 = std::max(X1, x1), Y1 = std::max(Y1, y1);
+}
 
 bool TTileSet::Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
                     std::int32_t& y1) const {
@@ -29,6 +44,7 @@ bool TTileSet::Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::i
 void TTileSet::Add(const TRect& box) {
     std::int32_t x0, y0, x1, y1;
     if (!Span(box, x0, y0, x1, y1)) return;
+    Widen(x0, y0, x1, y1);
     for (std::int32_t y = y0; y <= y1; ++y) {
         std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
         std::fill(row + x0, row + x1 + 1, 1);
@@ -46,60 +62,47 @@ bool TTileSet::Touches(const TRect& box) const {
 }
 
 void TTileSet::Grow(std::int32_t tiles) {
-    if (tiles <= 0) return;
+    if (tiles <= 0 || X0 > X1) return;
+    const std::int32_t x0 = std::max(X0 - tiles, 0), x1 = std::min(X1 + tiles, Columns - 1);
+    const std::int32_t y0 = std::max(Y0 - tiles, 0), y1 = std::min(Y1 + tiles, Rows - 1);
     // Along each row first, then along each column of that.
-    for (std::int32_t y = 0; y < Rows; ++y) {
+    for (std::int32_t y = Y0; y <= Y1; ++y) {
         const std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
         std::uint8_t* out = Grown.data() + static_cast<std::size_t>(y) * Columns;
-        std::fill(out, out + Columns, 0);
-        for (std::int32_t x = 0; x < Columns; ++x)
+        std::fill(out + x0, out + x1 + 1, 0);
+        for (std::int32_t x = X0; x <= X1; ++x)
             if (row[x]) std::fill(out + std::max(x - tiles, 0), out + std::min(x + tiles + 1, Columns), 1);
     }
+    const std::int32_t rows0 = Y0, rows1 = Y1;
     Clear();
-    for (std::int32_t y = 0; y < Rows; ++y) {
+    for (std::int32_t y = rows0; y <= rows1; ++y) {
         const std::uint8_t* row = Grown.data() + static_cast<std::size_t>(y) * Columns;
         for (std::int32_t k = std::max(y - tiles, 0); k < std::min(y + tiles + 1, Rows); ++k) {
             std::uint8_t* out = Marked.data() + static_cast<std::size_t>(k) * Columns;
-            for (std::int32_t x = 0; x < Columns; ++x) out[x] |= row[x];
+            for (std::int32_t x = x0; x <= x1; ++x) out[x] |= row[x];
         }
     }
+    Widen(x0, y0, x1, y1);
 }
 
-bool TTileSet::IsEmpty() const { return std::find(Marked.begin(), Marked.end(), 1) == Marked.end(); }
+bool TTileSet::IsEmpty() const { return X0 > X1; }
 
 void TTileSet::Runs(std::vector<TRect>& runs, const TTileSet* except) const {
     runs.clear();
-    for (std::int32_t y = 0; y < Rows; ++y) {
+    for (std::int32_t y = Y0; y <= Y1; ++y) {
         const std::size_t base = static_cast<std::size_t>(y) * Columns;
         const auto in = [&](std::int32_t x) {
             return Marked[base + x] && !(except && except->Marked[base + x]);
         };
-        for (std::int32_t x = 0; x < Columns;) {
+        for (std::int32_t x = X0; x <= X1;) {
             if (!in(x)) {
                 ++x;
                 continue;
             }
             const std::int32_t start = x;
-            while (x < Columns && in(x)) ++x;
+            while (x <= X1 && in(x)) ++x;
             runs.push_back({start * TileSize, y * TileSize, std::min(x * TileSize, Width),
                             std::min((y + 1) * TileSize, Height)});
-        }
-    }
-}
-
-void TTileSet::ColumnRuns(std::vector<TRect>& runs) const {
-    runs.clear();
-    for (std::int32_t x = 0; x < Columns; ++x) {
-        const auto in = [&](std::int32_t y) { return Marked[static_cast<std::size_t>(y) * Columns + x] != 0; };
-        for (std::int32_t y = 0; y < Rows;) {
-            if (!in(y)) {
-                ++y;
-                continue;
-            }
-            const std::int32_t start = y;
-            while (y < Rows && in(y)) ++y;
-            runs.push_back({start * TileSize, x * TileSize, std::min(y * TileSize, Height),
-                            std::min((x + 1) * TileSize, Width)});
         }
     }
 }

@@ -29,16 +29,18 @@ public:
     // into `runs` (cleared first); with `except`, only the tiles not marked
     // there. Top to bottom, left to right: a banded list.
     void Runs(std::vector<TRect>& runs, const TTileSet* except = nullptr) const;
-    // The same along each column of tiles, with x and y exchanged: a banded
-    // list of the set's transpose.
-    void ColumnRuns(std::vector<TRect>& runs) const;
 
 private:
     // The tiles the box touches, clipped: false when none.
     bool Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::int32_t& x1,
               std::int32_t& y1) const;
 
+    // Every pass below stays within the marked tiles' bounds (tile
+    // coordinates, inclusive; none when X0 > X1).
+    void Widen(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+
     std::int32_t Width, Height, Columns, Rows;
+    std::int32_t X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
     std::vector<std::uint8_t> Marked;  // a row of tiles after another
     std::vector<std::uint8_t> Grown;   // Grow's result before it is kept
 };

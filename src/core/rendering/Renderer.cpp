@@ -30,7 +30,6 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
     const std::size_t tiles = static_cast<std::size_t>((std::max(Width, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize) *
                               static_cast<std::size_t>((std::max(Height, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize);
     Runs.reserve(tiles / 2 + 1);
-    ColumnRuns.reserve(tiles / 2 + 1);
     KeptRuns.reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
     InRedrawn.reserve(1024);
@@ -123,7 +122,7 @@ void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
     bool areaKnown = !glow;
     if (glow && startsBlack) areaKnown = FollowGlowArea(AreaChanges);
     else ForgetGlowArea();
-    const bool inPart = kept && startsBlack && DrawnKnown && areaKnown && GlowRadius() == LastRadius;
+    const bool inPart = kept && startsBlack && areaKnown && GlowRadius() == LastRadius;
     const TFrameRecorder::TChange change = inPart ? Recorder->Compare() : TFrameRecorder::TChange{};
     if (change.Comparable) {
         DrawChanges(surface, change);
@@ -208,8 +207,7 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     };
     Recorder->Replay([&](std::size_t i) { return InRedrawn[i] != 0; }, fill);
     if (glow) {
-        Redrawn.ColumnRuns(ColumnRuns);
-        GlowPassWithin(surface, radius, Runs, ColumnRuns);
+        GlowPassWithin(surface, radius, Runs);
         Recorder->Replay([&](std::size_t i) { return InChanged[i] != 0; }, fill);
     }
     const std::uint32_t* kept = KeptPixels.data();
@@ -222,12 +220,12 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     Changed.Runs(Runs);
     for (const TRect& r : Runs) PartChanges.Add(r);
 
-    // Where the frame may hold non-black pixels, as a frame drawn whole notes it.
+    // Where the frame holds non-black pixels is no longer noted: the next
+    // frame drawn whole clears all of it.
     MemDC->TakeDrawnArea(CanvasNotes);
     CanvasNotes.Clear();
     Drawn.Clear();
-    for (const TRect& b : now.Boxes) Drawn.Add(b);
-    if (glow) Drawn.Widen(radius);
+    DrawnKnown = false;
 }
 
 void TBitmapRenderer::FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count,

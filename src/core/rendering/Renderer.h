@@ -155,7 +155,7 @@ private:
     TTileSet Changed;  // where this frame differs from the last
     TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
-    std::vector<TRect> AreaChanges, Runs, ColumnRuns, KeptRuns;
+    std::vector<TRect> AreaChanges, Runs, KeptRuns;
     std::vector<std::uint32_t> KeptPixels;
     TDrawnArea CanvasNotes;
 };
