@@ -107,4 +107,21 @@ void TTileSet::Runs(std::vector<TRect>& runs, const TTileSet* except) const {
     }
 }
 
+void TTileSet::ColumnRuns(std::vector<TRect>& runs) const {
+    runs.clear();
+    for (std::int32_t x = X0; x <= X1; ++x) {
+        const auto in = [&](std::int32_t y) { return Marked[static_cast<std::size_t>(y) * Columns + x] != 0; };
+        for (std::int32_t y = Y0; y <= Y1;) {
+            if (!in(y)) {
+                ++y;
+                continue;
+            }
+            const std::int32_t start = y;
+            while (y <= Y1 && in(y)) ++y;
+            runs.push_back({start * TileSize, x * TileSize, std::min(y * TileSize, Height),
+                            std::min((x + 1) * TileSize, Width)});
+        }
+    }
+}
+
 }  // namespace lumenface

@@ -29,6 +29,9 @@ public:
     // into `runs` (cleared first); with `except`, only the tiles not marked
     // there. Top to bottom, left to right: a banded list.
     void Runs(std::vector<TRect>& runs, const TTileSet* except = nullptr) const;
+    // The same along each column of tiles, with x and y exchanged: a banded
+    // list of the set's transpose.
+    void ColumnRuns(std::vector<TRect>& runs) const;
 
 private:
     // The tiles the box touches, clipped: false when none.

@@ -1,6 +1,7 @@
 #include "FrameRecorder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lumenface {
 
@@ -140,6 +141,9 @@ void TFrameRecorder::AddPolygon(const TPoint* points, std::int32_t count, COLORR
     call.First = Frame().Points.size();
     call.Count = static_cast<std::size_t>(std::max(count, 0));
     Frame().Points.insert(Frame().Points.end(), points, points + call.Count);
+    call.C = std::all_of(points, points + call.Count, [](const TPoint& p) {
+        return std::abs(std::int64_t{p.X}) <= MovableLimit && std::abs(std::int64_t{p.Y}) <= MovableLimit;
+    });
     Strips.Clear();
     Strips.AddPolygon(points, count, factor);
     for (const TRect& box : Strips.Boxes()) AddBox(call, box);

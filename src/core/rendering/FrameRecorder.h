@@ -39,6 +39,9 @@ public:
         // The call's numbers: a rectangle or point (Ellipse, FillBlack,
         // Text), a colour or mode (A), an object (A, as Canonical gives it).
         std::int64_t A = 0, B = 0, C = 0, D = 0;
+        // Polygon: A colour, B factor, C whether every point lies within
+        // MovableLimit, so that the polygon can be moved by a frame's width
+        // without overflow and filled in pieces.
         // Polygon: points; Text: bytes; each into the frame's shared list.
         std::size_t First = 0, Count = 0;
         // Drawing calls: the boxes the call may change, into Boxes.
@@ -64,6 +67,9 @@ public:
         std::size_t OldFirst = 0, OldEnd = 0, NewFirst = 0, NewEnd = 0;
     };
 
+    static constexpr std::int64_t MovableLimit = std::int64_t{1} << 29;
+    static bool Movable(const TCall& call) { return call.Kind == TKind::Polygon && call.C != 0; }
+
     explicit TFrameRecorder(TCanvas& target);
 
     // Starts taking down a new frame; the last one is kept for Compare.
@@ -80,8 +86,8 @@ public:
     void AddPolygon(const TPoint* points, std::int32_t count, COLORREF color, std::int32_t factor);
 
     // Plays the current frame back onto the target: every state call, and the
-    // drawing calls i with draw(i) true. Polygons go to fill(points, count,
-    // colour, factor).
+    // drawing calls i with draw(i) true. Polygons go to fill(call, points,
+    // count, colour, factor).
     template <typename TDraw, typename TFill>
     void Replay(TDraw draw, TFill fill);
 
@@ -159,7 +165,7 @@ void TFrameRecorder::Replay(TDraw draw, TFill fill) {
                     Target.TextOut(static_cast<std::int32_t>(c.A), static_cast<std::int32_t>(c.B),
                                    std::string_view(frame.Text).substr(c.First, c.Count));
                 else
-                    fill(frame.Points.data() + c.First, static_cast<std::int32_t>(c.Count),
+                    fill(c, frame.Points.data() + c.First, static_cast<std::int32_t>(c.Count),
                          static_cast<COLORREF>(c.A), static_cast<std::int32_t>(c.B));
                 break;
         }

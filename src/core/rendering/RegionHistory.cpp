@@ -266,17 +266,18 @@ bool TRegionHistory::FollowGlowArea(std::vector<TRect>& changes) {
 }
 
 void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,
-                                    std::span<const TRect> area) {
+                                    std::span<const TRect> area, std::span<const TRect> areaColumns) {
     // The glow cache keeps an earlier frame's blur: it no longer matches.
     Glowed.Reset();
-    std::array<const TRegion*, HistorySize> rows;
-    for (std::size_t i = 0; i < History.size(); ++i) rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;
+    std::array<const TRegion*, HistorySize> rows, columns;
+    for (std::size_t i = 0; i < History.size(); ++i) {
+        rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;
+        columns[i] = History[i].Columns ? &*History[i].Columns : nullptr;
+    }
     Within.AssignBanded(area);
     Within.Intersect(RowsUnion.Of(rows));
-    // The columns form holds the same shapes exchanged: its union within
-    // the area is this one's transpose.
-    WithinColumns.Clear();
-    for (const TRect& r : Within.Rects()) WithinColumns.Union(TRegion::FromRect(r.Top, r.Left, r.Bottom, r.Right));
+    WithinColumns.AssignBanded(areaColumns);
+    WithinColumns.Intersect(ColumnsUnion.Of(columns));
     Within.JoinedRects(RowRects);
     WithinColumns.JoinedRects(ColumnRects);
     BlurSpans(surface, RowRects.data(), static_cast<std::int32_t>(RowRects.size()), radius,

@@ -58,11 +58,13 @@ public:
     // the same shapes exchanged, so it changes in the same pixels). False
     // while the frames before were not all followed so.
     bool FollowGlowArea(std::vector<TRect>& changes);
-    // Blurs that union where it lies within an area of the frame (a banded
-    // list): every pixel more than the radius inside the area comes out as
-    // the whole glow pass makes it; pixels of the area nearer its edge may
-    // not, and nothing outside it changes.
-    void GlowPassWithin(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area);
+    // Blurs that union where it lies within an area of the frame, given as
+    // two banded lists, of it and of its transpose: every pixel more than
+    // the radius inside the area comes out as the whole glow pass makes it;
+    // pixels of the area nearer its edge may not, and nothing outside it
+    // changes.
+    void GlowPassWithin(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
+                        std::span<const TRect> areaColumns);
     // The next FollowGlowArea has nothing to compare with.
     void ForgetGlowArea() { FramesFollowed = 0; }
 

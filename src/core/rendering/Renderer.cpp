@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "IntMath.h"
 #include "fill.h"
 
 namespace lumenface {
@@ -30,8 +31,11 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
     const std::size_t tiles = static_cast<std::size_t>((std::max(Width, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize) *
                               static_cast<std::size_t>((std::max(Height, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize);
     Runs.reserve(tiles / 2 + 1);
+    ColumnRuns.reserve(tiles / 2 + 1);
     KeptRuns.reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
+    InnerRuns.reserve(tiles / 2 + 1);
+    Moved.reserve(256);
     InRedrawn.reserve(1024);
 }
 
@@ -129,9 +133,8 @@ void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
     } else {
         DrawWhole(surface, [&](int) {
             Recorder->Replay([](std::size_t) { return true; },
-                             [&](const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
-                                 FillRecorded(surface, p, n, c, f, true);
-                             });
+                             [&](const TFrameRecorder::TCall&, const TPoint* p, std::int32_t n, COLORREF c,
+                                 std::int32_t f) { FillRecorded(surface, p, n, c, f, true); });
         });
     }
     LastRadius = GlowRadius();
@@ -141,14 +144,16 @@ void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
 namespace {
 
 // Adds to tiles the boxes of every drawing call that touches them, until
-// every call that touches them lies inside; in[i] says which calls do.
+// every call that touches them lies inside, so that they can be drawn whole
+// there; in[i] says which calls do.
 void CloseOver(const TFrameRecorder::TFrame& frame, TTileSet& tiles, std::vector<std::uint8_t>& in) {
     in.assign(frame.Calls.size(), 0);
     for (bool grew = true; grew;) {
         grew = false;
         for (std::size_t i = 0; i < frame.Calls.size(); ++i) {
             const TFrameRecorder::TCall& call = frame.Calls[i];
-            if (in[i] || call.BoxCount == 0) continue;
+            // Polygons that can be are filled within the tiles only.
+            if (in[i] || call.BoxCount == 0 || TFrameRecorder::Movable(call)) continue;
             const std::span<const TRect> boxes = frame.BoxesOf(call);
             if (std::none_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return tiles.Touches(b); }))
                 continue;
@@ -201,14 +206,21 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
             KeptPixels.insert(KeptPixels.end(), row + r.Left, row + r.Right);
         }
     Redrawn.Runs(Runs);
+    Changed.Runs(InnerRuns);
     for (const TRect& r : Runs) MemDC->FillBlack(r);
-    const auto fill = [&](const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
-        FillRecorded(surface, p, n, c, f, false);
+    const auto pass = [&](const std::vector<std::uint8_t>& whole, const std::vector<TRect>& within) {
+        Recorder->Replay(
+            [&](std::size_t i) { return whole[i] != 0 || TFrameRecorder::Movable(now.Calls[i]); },
+            [&](const TFrameRecorder::TCall& call, const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
+                if (TFrameRecorder::Movable(call)) FillWithin(surface, within, p, n, c, f);
+                else FillRecorded(surface, p, n, c, f, false);
+            });
     };
-    Recorder->Replay([&](std::size_t i) { return InRedrawn[i] != 0; }, fill);
+    pass(InRedrawn, Runs);
     if (glow) {
-        GlowPassWithin(surface, radius, Runs);
-        Recorder->Replay([&](std::size_t i) { return InChanged[i] != 0; }, fill);
+        Redrawn.ColumnRuns(ColumnRuns);
+        GlowPassWithin(surface, radius, Runs, ColumnRuns);
+        pass(InChanged, InnerRuns);
     }
     const std::uint32_t* kept = KeptPixels.data();
     for (const TRect& r : KeptRuns)
@@ -217,8 +229,7 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
             std::copy(kept, kept + (r.Right - r.Left), row + r.Left);
             kept += r.Right - r.Left;
         }
-    Changed.Runs(Runs);
-    for (const TRect& r : Runs) PartChanges.Add(r);
+    for (const TRect& r : InnerRuns) PartChanges.Add(r);
 
     // Where the frame holds non-black pixels is no longer noted: the next
     // frame drawn whole clears all of it.
@@ -226,6 +237,30 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     CanvasNotes.Clear();
     Drawn.Clear();
     DrawnKnown = false;
+}
+
+void TBitmapRenderer::FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs,
+                                 const TPoint* points, std::int32_t count, COLORREF color, std::int32_t factor) {
+    if (count <= 0 || factor <= 0) return;
+    std::int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+    for (std::int32_t i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].X), maxX = std::max(maxX, points[i].X);
+        minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
+    }
+    const auto pixel = [&](std::int32_t v, std::int32_t by) { return static_cast<std::int32_t>(FloorDiv(v, factor) + by); };
+    const TRect box{pixel(minX, -1), pixel(minY, -1), pixel(maxX, 2), pixel(maxY, 2)};
+    for (const TRect& run : runs) {
+        if (!Overlaps(run, box)) continue;
+        // The fill's pixels depend on the points' places within the pixel
+        // grid only: moved by whole pixels, the polygon gives the same
+        // pixels in the run's own surface.
+        Moved.resize(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            Moved[static_cast<std::size_t>(i)] = {points[i].X - run.Left * factor, points[i].Y - run.Top * factor};
+        const TPixelSurface part{surface.Bits + static_cast<std::ptrdiff_t>(run.Top) * surface.Stride + run.Left,
+                                 run.Right - run.Left, run.Bottom - run.Top, surface.Stride};
+        FillPolygon(part, Moved.data(), count, color, factor);
+    }
 }
 
 void TBitmapRenderer::FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count,

@@ -126,6 +126,9 @@ private:
     // Only where this frame's calls, or the glow's area, differ from the
     // last frame's (which the frame buffer holds).
     void DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change);
+    // FillPolygon of the frame within each of the runs only.
+    void FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs, const TPoint* points,
+                    std::int32_t count, COLORREF color, std::int32_t factor);
     void FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count, COLORREF color,
                       std::int32_t factor, bool note);
 
@@ -155,7 +158,8 @@ private:
     TTileSet Changed;  // where this frame differs from the last
     TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
-    std::vector<TRect> AreaChanges, Runs, KeptRuns;
+    std::vector<TRect> AreaChanges, Runs, InnerRuns, ColumnRuns, KeptRuns;
+    std::vector<TPoint> Moved;  // a polygon moved into a run's own surface
     std::vector<std::uint32_t> KeptPixels;
     TDrawnArea CanvasNotes;
 };
