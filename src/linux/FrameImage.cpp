@@ -97,6 +97,10 @@ void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) 
     XFlush(Dpy);
 }
 
+void TFrameImage::AwaitPut() {
+    if (Shm) XSync(Dpy, False);
+}
+
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes) {
     for (const TRect& part : Tiles.Cover(boxes)) PutPart(drawable, gc, x, y, part);
     XFlush(Dpy);

@@ -33,6 +33,11 @@ public:
 
     // Puts the whole image at (x, y) of the drawable and sends the request.
     void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
+    // Waits until the server has read what was put: through MIT-SHM it
+    // reads the pixels as it handles the request, and a frame drawing in
+    // them before then may pass them through values they do not end with,
+    // where that frame puts nothing. Plain puts carry their pixels.
+    void AwaitPut();
     // Puts only the tiles of the image these boxes touch (TileCover.h),
     // the image's top-left corner at (x, y), and sends the requests.
     void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes);

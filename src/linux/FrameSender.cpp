@@ -29,6 +29,9 @@ void TFrameSender::Send(Drawable drawable, GC gc) {
     ShowsLastFrame = true;
 }
 
-void TFrameSender::Show(Drawable drawable, GC gc) { Image.Put(drawable, gc, Place.Left, Place.Top); }
+void TFrameSender::Show(Drawable drawable, GC gc) {
+    Image.Put(drawable, gc, Place.Left, Place.Top);
+    Image.AwaitPut();
+}
 
 }  // namespace lumenface

@@ -41,7 +41,9 @@ public:
     // raises; the image then differs from the drawable, and the next frame
     // puts all of it.
     void Send(Drawable drawable, GC gc);
-    // Puts the whole image, the last frame as it is.
+    // Puts the whole image, the last frame as it is, and waits until the
+    // server has read it: the next frame may follow at once (an exposure
+    // just before a tick) and put only what it changed.
     void Show(Drawable drawable, GC gc);
 
     bool UsesShm() const { return Image.UsesShm(); }

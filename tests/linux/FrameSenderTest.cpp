@@ -155,9 +155,8 @@ const TSettingsCase SettingsCases[] = {
 
 constexpr int Frames = 5 * StepCount;
 // Between laps the window is put whole, as on an Expose, and the next frame
-// is painted at once: through MIT-SHM the server may still be reading the
-// image while the frame draws in it, which that frame's put makes good, as
-// it puts every pixel the frame changed.
+// is painted at once, as when a tick follows the exposure: through MIT-SHM
+// the server must have read the image before the frame draws in it.
 constexpr int ShowEvery = StepCount;
 
 // Sends the frames of a moving clock with these settings to the window,
