@@ -48,6 +48,20 @@ std::string OutsideChanges(const std::vector<std::uint32_t>& before, const std::
     return "";
 }
 
+// A long date line: at the foot of a wide frame it runs under the dial.
+struct TLongDateLocale : TLocale {
+    std::string LongDate(const TSystemTime& t) override {
+        return "Sunday the " + std::to_string(t.Day) + "th of a month that has a very long name indeed";
+    }
+    std::string ShortTime(const TSystemTime& t) override { return std::to_string(t.Hour) + ":" + std::to_string(t.Minute); }
+    std::string LongTime(const TSystemTime& t) override { return ShortTime(t) + ":" + std::to_string(t.Second); }
+};
+
+// Paints frames of every face drawn in part and whole, comparing each, and
+// expects at least minimumInPart of them to name where they changed.
+void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale& locale, const TCase& c,
+                                       int minimumInPart, std::uint16_t startSecond = 55);
+
 class FrameUpdates : public ::testing::TestWithParam<TCase> {
 protected:
     TCairoCanvasFactory Canvases;
@@ -56,15 +70,32 @@ protected:
 
 TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
     const TCase c = GetParam();
+    // Afterglow changes every frame's pixels; the others say where.
+    ExpectFramesDrawnInPartEqualWhole(Canvases, Locale, c, c.Afterglow == 0 ? 100 : 0);
+}
+
+// Drawing that is not recorded: a long date line at the foot of the frame.
+// Clear of the recorded area, it is reached by the redrawn tiles when the
+// second hand passes six o'clock (640 x 380); in a small frame the hands'
+// recorded boxes sweep close by it (200 x 120).
+TEST(FrameUpdatesNearTheDate, EqualFramesDrawnWhole) {
+    TCairoCanvasFactory canvases;
+    TLongDateLocale locale;
+    ExpectFramesDrawnInPartEqualWhole(canvases, locale, TCase{25, 0, true, true, 640, 380}, 50, 20);
+    ExpectFramesDrawnInPartEqualWhole(canvases, locale, TCase{100, 0, true, true, 200, 120}, 50, 20);
+}
+
+void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale& locale, const TCase& c,
+                                       int minimumInPart, std::uint16_t startSecond) {
     const TRect rect{0, 0, c.Width, c.Height};
     const std::size_t pixels = std::size_t(c.Width) * std::size_t(c.Height);
     std::vector<std::uint32_t> screen(pixels);
     TPixelSurface target{screen.data(), c.Width, c.Height, c.Width};
     for (std::int32_t kind : {0, 1, 2}) {
         const TClockSettings settings{kind, c.Date, c.Seconds, c.Glow, c.Afterglow, RGB(40, 255, 90)};
-        TFixedClock clock{TSystemTime{2026, 3, 6, 14, 23, 58, 55, 100}};
-        auto parts = CreateClockRenderer(settings, rect, {Canvases, Locale, clock});
-        auto whole = CreateClockRenderer(settings, rect, {Canvases, Locale, clock});
+        TFixedClock clock{TSystemTime{2026, 3, 6, 14, 23, 58, startSecond, 100}};
+        auto parts = CreateClockRenderer(settings, rect, {canvases, locale, clock});
+        auto whole = CreateClockRenderer(settings, rect, {canvases, locale, clock});
         whole->DrawsChangesOnly = false;
         std::vector<std::uint32_t> before(pixels);
         int inPart = 0;
@@ -86,10 +117,7 @@ TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
             }
             clock.Advance(StepAfter(frame));
         }
-        // Afterglow changes every frame's pixels; the others say where.
-        if (c.Afterglow == 0) {
-            EXPECT_GT(inPart, 100) << "face " << kind;
-        }
+        EXPECT_GE(inPart, minimumInPart) << "face " << kind;
     }
 }
 

@@ -31,6 +31,8 @@ public:
               std::span<const TRect> columns, std::int32_t radius);
     // Forgets the kept frame: the next call blurs everything.
     void Reset();
+    // The same, keeping the storage for the next call's kept frame.
+    void Forget() { Width = Height = Radius = -1; }
 
 private:
     // Which pixels of a tile lie in the rows and columns sets, a bit each:

@@ -265,10 +265,26 @@ bool TRegionHistory::FollowGlowArea(std::vector<TRect>& changes) {
     return true;
 }
 
+void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
+                                  std::span<const TRect> areaColumns) {
+    Glowed.Forget();  // the cache keeps an earlier frame's blur
+    BlurSpans(surface, area.data(), static_cast<std::int32_t>(area.size()), radius, areaColumns.data(),
+              static_cast<std::int32_t>(areaColumns.size()), radius, Blurring);
+}
+
+TRect TRegionHistory::RecordedBounds() const {
+    TRect bounds{0, 0, 0, 0};
+    for (const THistorySlot& slot : History) {
+        if (!slot.Rows || slot.Rows->IsEmpty()) continue;
+        bounds = bounds.Left < bounds.Right ? BoundingBox(bounds, slot.Rows->Bounds()) : slot.Rows->Bounds();
+    }
+    return bounds;
+}
+
 void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,
                                     std::span<const TRect> area, std::span<const TRect> areaColumns) {
     // The glow cache keeps an earlier frame's blur: it no longer matches.
-    Glowed.Reset();
+    Glowed.Forget();
     std::array<const TRegion*, HistorySize> rows, columns;
     for (std::size_t i = 0; i < History.size(); ++i) {
         rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;

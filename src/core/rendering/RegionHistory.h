@@ -65,6 +65,20 @@ public:
     // changes.
     void GlowPassWithin(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
                         std::span<const TRect> areaColumns);
+    // Blurs all of an area of the frame, given as two banded lists, of it and
+    // of its transpose, as if all of it were recorded: where every pixel
+    // within the radius of a lit one is recorded, pixels more than the radius
+    // inside the area come out as the whole glow pass makes them.
+    void GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
+                      std::span<const TRect> areaColumns);
+    // Whether the box, grown by the radius, lies inside one shape recorded
+    // for this frame: then the blur of its pixels comes out the same
+    // whatever else is recorded around them.
+    bool RecordedAround(const TRect& box, std::int32_t radius) const {
+        return InsideRecordedShape(Grown(box, radius));
+    }
+    // The bounding box of every slot's record (rows form); empty when none.
+    TRect RecordedBounds() const;
     // The next FollowGlowArea has nothing to compare with.
     void ForgetGlowArea() { FramesFollowed = 0; }
 

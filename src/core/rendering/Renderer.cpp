@@ -34,6 +34,7 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
     ColumnRuns.reserve(tiles / 2 + 1);
     KeptRuns.reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
+    ClearOfArea.reserve(1024);
     InnerRuns.reserve(tiles / 2 + 1);
     Moved.reserve(256);
     InRedrawn.reserve(1024);
@@ -123,14 +124,28 @@ void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
     }
     const bool glow = Glow > 0;
     const bool startsBlack = Afterglow == 0;
+    // With glow, a frame drawn in part needs to know where the glow's area
+    // changed, unless that cannot matter in this frame or the last.
+    const bool wasFree = AreaFree;
+    AreaFree = glow && startsBlack && AreaFreeBlocked == 0 && GlowAreaFree(GlowRadius());
+    if (AreaFreeBlocked > 0) --AreaFreeBlocked;
     bool areaKnown = !glow;
-    if (glow && startsBlack) areaKnown = FollowGlowArea(AreaChanges);
-    else ForgetGlowArea();
+    if (AreaFree) {
+        ForgetGlowArea();
+        areaKnown = wasFree;
+    } else if (glow && startsBlack) {
+        areaKnown = FollowGlowArea(AreaChanges);
+    } else {
+        ForgetGlowArea();
+    }
     const bool inPart = kept && startsBlack && areaKnown && GlowRadius() == LastRadius;
     const TFrameRecorder::TChange change = inPart ? Recorder->Compare() : TFrameRecorder::TChange{};
-    if (change.Comparable) {
-        DrawChanges(surface, change);
-    } else {
+    if (change.Comparable && !DrawChanges(surface, change, AreaFree)) {
+        // The area mattered after all: follow it for a while.
+        AreaFree = false;
+        AreaFreeBlocked = HistorySize + 1;
+    }
+    if (!change.Comparable || !ChangesInPart) {
         DrawWhole(surface, [&](int) {
             Recorder->Replay([](std::size_t) { return true; },
                              [&](const TFrameRecorder::TCall&, const TPoint* p, std::int32_t n, COLORREF c,
@@ -171,20 +186,40 @@ void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::s
 
 }  // namespace
 
-void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change) {
+bool TBitmapRenderer::GlowAreaFree(std::int32_t radius) {
+    const TFrameRecorder::TFrame& now = Recorder->Current();
+    const TRect recorded = RecordedBounds();
+    const TRect near = LastRecorded.Left < LastRecorded.Right ? BoundingBox(recorded, LastRecorded) : recorded;
+    LastRecorded = recorded;
+    ClearOfArea.assign(now.Calls.size(), 0);
+    for (std::size_t i = 0; i < now.Calls.size(); ++i) {
+        const std::span<const TRect> boxes = now.BoxesOf(now.Calls[i]);
+        if (std::all_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return RecordedAround(b, radius); }))
+            continue;
+        const bool clear = std::none_of(boxes.begin(), boxes.end(), [&](const TRect& b) {
+            return near.Left < near.Right && Overlaps(Grown(b, 2 * radius), near);
+        });
+        if (!clear) return false;
+        ClearOfArea[i] = 1;
+    }
+    return true;
+}
+
+bool TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change,
+                                  bool areaFree) {
     const TFrameRecorder::TFrame& now = Recorder->Current();
     const bool glow = Glow > 0;
     // The calls that differ, in either frame, and where the glow's area moved.
     Changed.Clear();
     AddCallBoxes(Recorder->Previous(), change.OldFirst, change.OldEnd, Changed);
     AddCallBoxes(now, change.NewFirst, change.NewEnd, Changed);
-    if (glow) {
+    if (glow && !areaFree) {
         for (const TRect& r : AreaChanges) Changed.Add(r);
     }
     PartChanges.Clear();
     ChangesInPart = true;
     ChangeKnown = true;
-    if (Changed.IsEmpty()) return;  // the same frame again
+    if (Changed.IsEmpty()) return true;  // the same frame again
 
     // A changed input pixel changes the blur within the radius of it; each
     // area takes in every call that draws in it, so they can be drawn whole.
@@ -195,6 +230,19 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     Redrawn = Changed;
     Redrawn.Grow(reach);
     CloseOver(now, Redrawn, InRedrawn);
+    if (glow && areaFree) {
+        // Blurring all of Redrawn as if recorded holds only while the calls
+        // clear of the recorded area stay out of it.
+        for (std::size_t i = 0; i < now.Calls.size(); ++i) {
+            if (!ClearOfArea[i]) continue;
+            const std::span<const TRect> boxes = now.BoxesOf(now.Calls[i]);
+            if (std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return Redrawn.Touches(Grown(b, radius)); })) {
+                ChangesInPart = false;
+                ChangeKnown = false;
+                return false;
+            }
+        }
+    }
 
     // Redrawn around Changed is drawn again only as the blur's input: its
     // pixels are kept and put back.
@@ -219,7 +267,8 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     pass(InRedrawn, Runs);
     if (glow) {
         Redrawn.ColumnRuns(ColumnRuns);
-        GlowPassWithin(surface, radius, Runs, ColumnRuns);
+        if (areaFree) GlowPassOver(surface, radius, Runs, ColumnRuns);
+        else GlowPassWithin(surface, radius, Runs, ColumnRuns);
         pass(InChanged, InnerRuns);
     }
     const std::uint32_t* kept = KeptPixels.data();
@@ -237,6 +286,7 @@ void TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     CanvasNotes.Clear();
     Drawn.Clear();
     DrawnKnown = false;
+    return true;
 }
 
 void TBitmapRenderer::FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs,

@@ -125,7 +125,15 @@ private:
     void DrawWhole(const TPixelSurface& surface, TPass pass);
     // Only where this frame's calls, or the glow's area, differ from the
     // last frame's (which the frame buffer holds).
-    void DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change);
+    // False, drawing nothing, when the glow's area turns out to matter there
+    // after all (areaFree: see GlowAreaFree).
+    bool DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change, bool areaFree);
+    // Whether the glow of this frame's drawing comes out the same whatever
+    // the recorded area is, within any area that keeps clear of the calls
+    // marked in ClearOfArea: each drawing call lies, grown by the radius,
+    // inside a shape recorded for this frame, or, grown by twice the radius,
+    // clear of everything recorded in this frame and the last (marked).
+    bool GlowAreaFree(std::int32_t radius);
     // FillPolygon of the frame within each of the runs only.
     void FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs, const TPoint* points,
                     std::int32_t count, COLORREF color, std::int32_t factor);
@@ -155,6 +163,13 @@ private:
     // The frame buffer holds the recorder's previous frame, drawn whole.
     bool LastFrameKept = false;
     std::int32_t LastRadius = 0;
+    // Frames whose glow's area did not matter (GlowAreaFree): this one and
+    // the last; where the last recorded; frames to go before it is asked
+    // again, after it failed within a frame.
+    bool AreaFree = false;
+    TRect LastRecorded{0, 0, 0, 0};
+    std::int32_t AreaFreeBlocked = 0;
+    std::vector<std::uint8_t> ClearOfArea;
     TTileSet Changed;  // where this frame differs from the last
     TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
