@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_NAME lumenface)
 set(CPACK_PACKAGE_VENDOR "Varnholt")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "glowing clock: a window, a full-screen saver and an XScreenSaver hack")
+# The long description in lines under 80 characters, as the control file wants.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Lumenface shows the time as an analog dial, a slanted seven-segment display or large text, "
-    "with a soft glow and an afterglow. It runs in a window of its own, as a full-screen "
-    "screen saver, and as a display mode of XScreenSaver.")
+    "Lumenface shows the time as an analog dial, a slanted seven-segment display\n"
+    "or large text, with a soft glow and an afterglow. It runs in a window of its\n"
+    "own, as a full-screen screen saver, and as a display mode of XScreenSaver.")
 set(CPACK_PACKAGE_CONTACT "Lumenface <lumenface@varnholt.com>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
