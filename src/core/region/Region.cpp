@@ -216,6 +216,16 @@ bool TRegion::Covers(const TRect& box) const {
     return false;
 }
 
+bool TRegion::Meets(const TRect& box) const {
+    if (box.Left >= box.Right || box.Top >= box.Bottom || IsEmpty() || !Overlaps(box, Extents)) return false;
+    const std::span<const TRect> rects = Rects();
+    auto r = std::partition_point(rects.begin(), rects.end(),
+                                  [&](const TRect& q) { return q.Bottom <= box.Top; });
+    for (; r != rects.end() && r->Top < box.Bottom; ++r)
+        if (r->Left < box.Right && r->Right > box.Left) return true;
+    return false;
+}
+
 std::span<const TRect> TRegion::Rects() const {
     Settle();
     if (!Many.empty()) return Many;

@@ -64,6 +64,8 @@ public:
     // Whether every pixel of the box (right and bottom exclusive) belongs to
     // the region; an empty box always does.
     bool Covers(const TRect& box) const;
+    // Whether any pixel of the box belongs to the region.
+    bool Meets(const TRect& box) const;
     // The same pixels: the banded form of a pixel set is unique.
     friend bool operator==(const TRegion& a, const TRegion& b) { return a.SameAs(b); }
     // Banded top to bottom, left to right within a band, non-overlapping,

@@ -272,13 +272,9 @@ void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t rad
               static_cast<std::int32_t>(areaColumns.size()), radius, Blurring);
 }
 
-TRect TRegionHistory::RecordedBounds() const {
-    TRect bounds{0, 0, 0, 0};
-    for (const THistorySlot& slot : History) {
-        if (!slot.Rows || slot.Rows->IsEmpty()) continue;
-        bounds = bounds.Left < bounds.Right ? BoundingBox(bounds, slot.Rows->Bounds()) : slot.Rows->Bounds();
-    }
-    return bounds;
+bool TRegionHistory::RecordedNear(const TRect& box) const {
+    return std::any_of(History.begin(), History.end(),
+                       [&](const THistorySlot& slot) { return slot.Rows && slot.Rows->Meets(box); });
 }
 
 void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,

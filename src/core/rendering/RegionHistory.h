@@ -77,8 +77,8 @@ public:
     bool RecordedAround(const TRect& box, std::int32_t radius) const {
         return InsideRecordedShape(Grown(box, radius));
     }
-    // The bounding box of every slot's record (rows form); empty when none.
-    TRect RecordedBounds() const;
+    // Whether the box meets anything recorded in the history.
+    bool RecordedNear(const TRect& box) const;
     // The next FollowGlowArea has nothing to compare with.
     void ForgetGlowArea() { FramesFollowed = 0; }
 

@@ -188,17 +188,13 @@ void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::s
 
 bool TBitmapRenderer::GlowAreaFree(std::int32_t radius) {
     const TFrameRecorder::TFrame& now = Recorder->Current();
-    const TRect recorded = RecordedBounds();
-    const TRect near = LastRecorded.Left < LastRecorded.Right ? BoundingBox(recorded, LastRecorded) : recorded;
-    LastRecorded = recorded;
     ClearOfArea.assign(now.Calls.size(), 0);
     for (std::size_t i = 0; i < now.Calls.size(); ++i) {
         const std::span<const TRect> boxes = now.BoxesOf(now.Calls[i]);
         if (std::all_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return RecordedAround(b, radius); }))
             continue;
-        const bool clear = std::none_of(boxes.begin(), boxes.end(), [&](const TRect& b) {
-            return near.Left < near.Right && Overlaps(Grown(b, 2 * radius), near);
-        });
+        const bool clear = std::none_of(boxes.begin(), boxes.end(),
+                                        [&](const TRect& b) { return RecordedNear(Grown(b, radius)); });
         if (!clear) return false;
         ClearOfArea[i] = 1;
     }

@@ -131,8 +131,10 @@ private:
     // Whether the glow of this frame's drawing comes out the same whatever
     // the recorded area is, within any area that keeps clear of the calls
     // marked in ClearOfArea: each drawing call lies, grown by the radius,
-    // inside a shape recorded for this frame, or, grown by twice the radius,
-    // clear of everything recorded in this frame and the last (marked).
+    // inside a shape recorded for this frame, or, grown by the radius too,
+    // clear of everything recorded (marked). When the last frame's drawing
+    // was so too, its calls clear of its recorded area are the same calls,
+    // and the glow's area changed nowhere near what either frame drew.
     bool GlowAreaFree(std::int32_t radius);
     // FillPolygon of the frame within each of the runs only.
     void FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs, const TPoint* points,
@@ -164,10 +166,9 @@ private:
     bool LastFrameKept = false;
     std::int32_t LastRadius = 0;
     // Frames whose glow's area did not matter (GlowAreaFree): this one and
-    // the last; where the last recorded; frames to go before it is asked
-    // again, after it failed within a frame.
+    // the last; frames to go before it is asked again, after it failed
+    // within a frame.
     bool AreaFree = false;
-    TRect LastRecorded{0, 0, 0, 0};
     std::int32_t AreaFreeBlocked = 0;
     std::vector<std::uint8_t> ClearOfArea;
     TTileSet Changed;  // where this frame differs from the last
