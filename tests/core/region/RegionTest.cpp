@@ -127,9 +127,10 @@ TEST(RegionTest, RandomRegionPairsMatchTheBitmapModel) {
     }
 }
 
-// Covers and Bounds against the model: regions of rectangles and polygons,
-// boxes anywhere (empty ones are always covered), read settled or not.
-TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
+// Covers, Meets and Bounds against the model: regions of rectangles and
+// polygons, boxes anywhere (empty ones are always covered and never met),
+// read settled or not.
+TEST(RegionTest, CoversMeetsAndBoundsMatchTheBitmapModel) {
     for (unsigned seed = 2000; seed < 2300; ++seed) {
         TShapes shapes(seed);
         TRegion region;
@@ -144,6 +145,10 @@ TEST(RegionTest, CoversAndBoundsMatchTheBitmapModel) {
             const TRect q = shapes.Rect();
             ASSERT_EQ(region.Covers(q), model::ModelCovers(model, q))
                 << "seed " << seed << " box " << model::ShowRect(q);
+            bool meets = false;
+            for (std::int32_t y = std::max(q.Top, Lo); y < std::min(q.Bottom, Hi); ++y)
+                for (std::int32_t x = std::max(q.Left, Lo); x < std::min(q.Right, Hi); ++x) meets |= model.At(x, y) != 0;
+            ASSERT_EQ(region.Meets(q), meets) << "seed " << seed << " box " << model::ShowRect(q);
         }
     }
 }
