@@ -35,7 +35,9 @@ TXServer::TXServer(int width, int height) {
     const int first = (from ? std::atoi(from) : 90) + 1;
     const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
     for (int n = first; n < first + 100 && !Dpy; ++n) {
-        const std::string name = ":" + std::to_string(n);
+        // Appended rather than ":" + ...: GCC 12's -Wrestrict misreads that in release builds.
+        std::string name = ":";
+        name += std::to_string(n);
         if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
             std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
             continue;
