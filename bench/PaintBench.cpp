@@ -187,6 +187,47 @@ void PaintArguments(benchmark::internal::Benchmark* b) {
                 b->Args({kind, size.first, size.second, effects.first, effects.second});
 }
 
+// Frames drawn in part (ours) against the same face drawn whole (peer),
+// each drawing straight into the frame buffer that is shown, as the Linux
+// host lends it: no copy. The clock moves 200 ms a frame; the time is the
+// mean over every frame, second-hand moves included.
+struct TInPartCase {
+    std::int32_t Kind, Width, Height, Glow, Afterglow;
+};
+
+void PaintInPlace(benchmark::State& state, TInPartCase c, bool inPart) {
+    TClockSettings settings{c.Kind, false, true, c.Glow, c.Afterglow, RGB(0, 255, 0)};
+    TCairoCanvasFactory canvases;
+    TBenchLocale locale;
+    TFixedClock clock({2026, 3, 6, 14, 10, 9, 30, 0});
+    const std::unique_ptr<TClockBitmapRenderer> renderer =
+        CreateClockRenderer(settings, {0, 0, c.Width, c.Height}, {canvases, locale, clock});
+    renderer->DrawsChangesOnly = inPart;
+    TPixelSurface own = renderer->Surface();
+    for (int i = 0; i < 25; ++i) {
+        renderer->Paint(&own);
+        clock.Advance(FrameMilliseconds);
+    }
+    for (auto _ : state) {
+        renderer->Paint(&own);
+        clock.Advance(FrameMilliseconds);
+        benchmark::DoNotOptimize(renderer->FrameBits);
+    }
+}
+
+void RegisterInPlace() {
+    const TInPartCase cases[] = {{0, 1920, 1080, 25, 0}, {0, 1920, 1080, 100, 0}, {1, 1920, 1080, 25, 0},
+                                 {2, 1920, 1080, 25, 0}, {0, 3840, 2160, 25, 0}};
+    for (const TInPartCase& c : cases) {
+        const std::string name = "Frame/face" + std::to_string(c.Kind) + "_" + std::to_string(c.Width) + "x" +
+                                 std::to_string(c.Height) + "_glow" + std::to_string(c.Glow) + "_afterglow" +
+                                 std::to_string(c.Afterglow);
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), PaintInPlace, c, true)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "/peer").c_str(), PaintInPlace, c, false)->Unit(benchmark::kMicrosecond);
+    }
+}
+const bool InPlaceRegistered = (RegisterInPlace(), true);
+
 BENCHMARK(BM_Memcpy)->Args({1920, 1080})->Args({3840, 2160});
 BENCHMARK(BM_Paint)->Apply(PaintArguments)->Unit(benchmark::kMillisecond);
 
