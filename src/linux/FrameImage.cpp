@@ -54,6 +54,7 @@ bool TFrameImage::AttachShm(Visual* visual, int depth) {
     TXErrorTrap trap(Dpy);
     if (!XShmAttach(Dpy, &Segment) || trap.Failed()) return fail();
     Shm = true;
+    CompletionType = XShmGetEventBase(Dpy) + ShmCompletion;
     return true;
 }
 
@@ -84,25 +85,45 @@ void TFrameImage::PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t
     const TRect r = Intersection(part, {0, 0, Width, Height});
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     const auto w = static_cast<unsigned>(r.Width()), h = static_cast<unsigned>(r.Height());
-    if (Shm) XShmPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h, False);
-    else XPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h);
+    if (Shm) {
+        XShmPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h, AskCompletion);
+        PutPending = PutPending || AskCompletion;
+    } else {
+        XPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h);
+    }
 }
 
-// Sent, not waited for: a round trip (or a completion event) would have the
-// X library allocate its answer every frame. The server reads the segment
-// as it handles the request, long before the next frame writes it 200 ms
-// later.
+// Sent, not waited for: the server answers the last part with a completion
+// event, which comes in with the other events long before the next frame
+// writes the pixels 200 ms later.
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
+    AskCompletion = true;
     PutPart(drawable, gc, x, y, {0, 0, Width, Height});
+    AskCompletion = false;
     XFlush(Dpy);
 }
 
 void TFrameImage::AwaitPut() {
-    if (Shm) XSync(Dpy, False);
+    // Unanswered: the server has read it once it has handled every request
+    // sent so far.
+    if (PutPending) XSync(Dpy, False);
+    PutPending = false;
+}
+
+bool TFrameImage::TakeCompletion(const XEvent& event) {
+    if (!Shm || event.type != CompletionType) return false;
+    if (reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != Segment.shmseg) return false;
+    PutPending = false;  // requests are handled in order: the last put's answer comes last
+    return true;
 }
 
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes) {
-    for (const TRect& part : Tiles.Cover(boxes)) PutPart(drawable, gc, x, y, part);
+    const std::span<const TRect> parts = Tiles.Cover(boxes);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        AskCompletion = i + 1 == parts.size();
+        PutPart(drawable, gc, x, y, parts[i]);
+    }
+    AskCompletion = false;
     XFlush(Dpy);
 }
 

@@ -36,8 +36,14 @@ public:
     // Waits until the server has read what was put: through MIT-SHM it
     // reads the pixels as it handles the request, and a frame drawing in
     // them before then may pass them through values they do not end with,
-    // where that frame puts nothing. Plain puts carry their pixels.
+    // where that frame puts nothing. Plain puts carry their pixels. The
+    // server says when it has read a put (a completion event, which the
+    // host's loop hands to TakeCompletion); only a put not yet answered
+    // costs a round trip.
     void AwaitPut();
+    // Whether the event is the server's word that it has read this image's
+    // last put; taken note of.
+    bool TakeCompletion(const XEvent& event);
     // Puts only the tiles of the image these boxes touch (TileCover.h),
     // the image's top-left corner at (x, y), and sends the requests.
     void Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes);
@@ -55,6 +61,9 @@ private:
     XImage* Image = nullptr;
     bool Shm = false;
     XShmSegmentInfo Segment{};
+    int CompletionType = -1;
+    bool PutPending = false;  // a put through MIT-SHM not yet answered
+    bool AskCompletion = false;  // for the next part put, the last of its put
     std::vector<std::uint32_t> PlainPixels;
     TPixelSurface Pixels{};
     TTileCover Tiles;

@@ -14,6 +14,8 @@ TFrameSender::TFrameSender(Display* display, Visual* visual, int depth, const TR
 
 void TFrameSender::Send(Drawable drawable, GC gc) {
     InPart = false;
+    // The pixels change only once the server has read the last frame's.
+    Image.AwaitPut();
     try {
         Renderer->Paint(Image.Surface());
     } catch (...) {

@@ -46,6 +46,9 @@ public:
     // just before a tick) and put only what it changed.
     void Show(Drawable drawable, GC gc);
 
+    // Whether the event is the server's word on the image's last put.
+    bool TakeCompletion(const XEvent& event) { return Image.TakeCompletion(event); }
+
     bool UsesShm() const { return Image.UsesShm(); }
     // Whether the last Send put only the tiles its frame changed.
     bool SentInPart() const { return InPart; }

@@ -249,6 +249,7 @@ void THost::HandleSaverInput(std::uint32_t message, std::int32_t rootX, std::int
 }
 
 void THost::HandleEvent(XEvent& event) {
+    if (Frames && Frames->TakeCompletion(event)) return;
     if (RandrEventBase >= 0 && event.type == RandrEventBase + RRScreenChangeNotify) {
         XRRUpdateConfiguration(&event);
         FollowMonitors();
