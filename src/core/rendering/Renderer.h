@@ -126,8 +126,17 @@ private:
     // Only where this frame's calls, or the glow's area, differ from the
     // last frame's (which the frame buffer holds).
     // False, drawing nothing, when the glow's area turns out to matter there
-    // after all (areaFree: see GlowAreaFree).
+    // after all (areaFree: see GlowAreaFree). PartialFrame.cpp.
     bool DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change, bool areaFree);
+    // Changed and Redrawn for the change, and the calls drawn whole in each;
+    // false when nothing changed.
+    bool MarkChanges(const TFrameRecorder::TChange& change, bool areaFree);
+    // Whether the calls marked in ClearOfArea keep out of Redrawn by the radius.
+    bool ClearCallsStayOut() const;
+    // Plays the frame back: the calls marked in whole, and every movable
+    // polygon filled within the runs.
+    void ReplayWithin(const TPixelSurface& surface, const std::vector<std::uint8_t>& whole,
+                      const std::vector<TRect>& runs);
     // Whether the glow of this frame's drawing comes out the same whatever
     // the recorded area is, within any area that keeps clear of the calls
     // marked in ClearOfArea: each drawing call lies, grown by the radius,
