@@ -61,23 +61,25 @@ bool TTileSet::Touches(const TRect& box) const {
     return false;
 }
 
-void TTileSet::Grow(std::int32_t tiles) {
-    if (tiles <= 0 || X0 > X1) return;
-    const std::int32_t x0 = std::max(X0 - tiles, 0), x1 = std::min(X1 + tiles, Columns - 1);
-    const std::int32_t y0 = std::max(Y0 - tiles, 0), y1 = std::min(Y1 + tiles, Rows - 1);
+void TTileSet::Grow(std::int32_t across, std::int32_t down) {
+    across = std::max(across, 0);
+    down = std::max(down, 0);
+    if ((across == 0 && down == 0) || X0 > X1) return;
+    const std::int32_t x0 = std::max(X0 - across, 0), x1 = std::min(X1 + across, Columns - 1);
+    const std::int32_t y0 = std::max(Y0 - down, 0), y1 = std::min(Y1 + down, Rows - 1);
     // Along each row first, then along each column of that.
     for (std::int32_t y = Y0; y <= Y1; ++y) {
         const std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
         std::uint8_t* out = Grown.data() + static_cast<std::size_t>(y) * Columns;
         std::fill(out + x0, out + x1 + 1, 0);
         for (std::int32_t x = X0; x <= X1; ++x)
-            if (row[x]) std::fill(out + std::max(x - tiles, 0), out + std::min(x + tiles + 1, Columns), 1);
+            if (row[x]) std::fill(out + std::max(x - across, 0), out + std::min(x + across + 1, Columns), 1);
     }
     const std::int32_t rows0 = Y0, rows1 = Y1;
     Clear();
     for (std::int32_t y = rows0; y <= rows1; ++y) {
         const std::uint8_t* row = Grown.data() + static_cast<std::size_t>(y) * Columns;
-        for (std::int32_t k = std::max(y - tiles, 0); k < std::min(y + tiles + 1, Rows); ++k) {
+        for (std::int32_t k = std::max(y - down, 0); k < std::min(y + down + 1, Rows); ++k) {
             std::uint8_t* out = Marked.data() + static_cast<std::size_t>(k) * Columns;
             for (std::int32_t x = x0; x <= x1; ++x) out[x] |= row[x];
         }

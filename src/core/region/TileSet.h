@@ -22,8 +22,10 @@ public:
     // Whether the box touches a marked tile.
     bool Touches(const TRect& box) const;
     // Marks every tile within `tiles` tiles of a marked one, along both axes
-    // and diagonally.
-    void Grow(std::int32_t tiles);
+    // and diagonally; or within across tiles along rows and down tiles along
+    // columns.
+    void Grow(std::int32_t tiles) { Grow(tiles, tiles); }
+    void Grow(std::int32_t across, std::int32_t down);
     bool IsEmpty() const;
     // The marked tiles as runs along each row of tiles, clipped to the frame,
     // into `runs` (cleared first); with `except`, only the tiles not marked

@@ -153,7 +153,11 @@ bool TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
     for (const TRect& r : Runs) MemDC->FillBlack(r);
     ReplayWithin(surface, InRedrawn, Runs);
     if (glow) {
-        Redrawn.ColumnRuns(ColumnRuns);
+        // The column pass need only reach Changed's columns; the row pass
+        // gives it its input in all of Redrawn.
+        Columns = Changed;
+        Columns.Grow(0, (GlowRadius() + TTileSet::TileSize - 1) / TTileSet::TileSize);
+        Columns.ColumnRuns(ColumnRuns);
         if (areaFree) GlowPassOver(surface, GlowRadius(), Runs, ColumnRuns);
         else GlowPassWithin(surface, GlowRadius(), Runs, ColumnRuns);
         ReplayWithin(surface, InChanged, InnerRuns);  // sharp on the blur

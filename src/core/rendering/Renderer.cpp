@@ -25,7 +25,8 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
       FrameBits(MemDC->Surface().Bits),
       Services(services),
       Changed(Width, Height),
-      Redrawn(Width, Height) {
+      Redrawn(Width, Height),
+      Columns(Width, Height) {
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles = static_cast<std::size_t>((std::max(Width, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize) *
                               static_cast<std::size_t>((std::max(Height, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize);

@@ -182,6 +182,7 @@ private:
     std::vector<std::uint8_t> ClearOfArea;
     TTileSet Changed;  // where this frame differs from the last
     TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
+    TTileSet Columns;  // what the blur's column pass works on: Changed and the input above and below
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
     std::vector<TRect> AreaChanges, Runs, InnerRuns, ColumnRuns, KeptRuns;
     std::vector<TPoint> Moved;  // a polygon moved into a run's own surface
