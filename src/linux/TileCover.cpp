@@ -5,54 +5,41 @@
 
 namespace lumenface {
 
-TTileCover::TTileCover(std::int32_t width, std::int32_t height)
-    : Width(std::max(width, 0)),
-      Height(std::max(height, 0)),
-      Columns((Width + TileSize - 1) / TileSize),
-      Rows((Height + TileSize - 1) / TileSize),
-      Touched(static_cast<std::size_t>(Columns) * Rows, 0) {
+TTileCover::TTileCover(std::int32_t width, std::int32_t height) : Tiles(width, height, TileSize) {
     // At most one run for every other tile of a row, and a row's runs open.
-    Parts.reserve(static_cast<std::size_t>((Columns + 1) / 2) * Rows);
-    Above.reserve(static_cast<std::size_t>(Columns + 1) / 2);
+    const std::size_t columns = static_cast<std::size_t>(Tiles.TilesFor(width));
+    const std::size_t rows = static_cast<std::size_t>(Tiles.TilesFor(height));
+    Runs.reserve((columns + 1) / 2 * rows);
+    Parts.reserve(Runs.capacity());
+    Above.reserve((columns + 1) / 2);
     Here.reserve(Above.capacity());
 }
 
 std::span<const TRect> TTileCover::Cover(std::span<const TRect> boxes) {
-    std::fill(Touched.begin(), Touched.end(), 0);
-    for (const TRect& box : boxes) {
-        const TRect r = Intersection(box, {0, 0, Width, Height});
-        if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
-        for (std::int32_t row = r.Top / TileSize; row <= (r.Bottom - 1) / TileSize; ++row)
-            std::fill_n(Touched.begin() + static_cast<std::ptrdiff_t>(row) * Columns + r.Left / TileSize,
-                        (r.Right - 1) / TileSize - r.Left / TileSize + 1, 1);
-    }
+    Tiles.Clear();
+    for (const TRect& box : boxes) Tiles.Add(box);
+    Tiles.Runs(Runs);
     Parts.clear();
     Above.clear();
-    for (std::int32_t row = 0; row < Rows; ++row) {
-        const std::uint8_t* tiles = Touched.data() + static_cast<std::size_t>(row) * Columns;
-        const std::int32_t top = row * TileSize, bottom = std::min(top + TileSize, Height);
-        Here.clear();
-        for (std::int32_t c = 0; c < Columns;) {
-            if (!tiles[c]) {
-                ++c;
-                continue;
-            }
-            std::int32_t end = c;
-            while (end < Columns && tiles[end]) ++end;
-            const TRect run{c * TileSize, top, std::min(end * TileSize, Width), bottom};
-            const auto same = std::find_if(Above.begin(), Above.end(), [&](std::size_t i) {
-                return Parts[i].Left == run.Left && Parts[i].Right == run.Right;
-            });
-            if (same != Above.end()) {
-                Parts[*same].Bottom = bottom;
-                Here.push_back(*same);
-            } else {
-                Here.push_back(Parts.size());
-                Parts.push_back(run);
-            }
-            c = end;
+    Here.clear();
+    for (std::size_t i = 0; i < Runs.size(); ++i) {
+        const TRect& run = Runs[i];
+        if (i > 0 && run.Top != Runs[i - 1].Top) {
+            // A new row of tiles: only the one just above may be lengthened.
+            if (run.Top == Runs[i - 1].Bottom) std::swap(Above, Here);
+            else Above.clear();
+            Here.clear();
         }
-        std::swap(Above, Here);
+        const auto same = std::find_if(Above.begin(), Above.end(), [&](std::size_t k) {
+            return Parts[k].Left == run.Left && Parts[k].Right == run.Right;
+        });
+        if (same != Above.end()) {
+            Parts[*same].Bottom = run.Bottom;
+            Here.push_back(*same);
+        } else {
+            Here.push_back(Parts.size());
+            Parts.push_back(run);
+        }
     }
     return Parts;
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "TileSet.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -25,11 +26,8 @@ public:
     std::span<const TRect> Cover(std::span<const TRect> boxes);
 
 private:
-    std::int32_t Width;
-    std::int32_t Height;
-    std::int32_t Columns;
-    std::int32_t Rows;
-    std::vector<std::uint8_t> Touched;  // a tile row after another
+    TTileSet Tiles;
+    std::vector<TRect> Runs;   // the touched tiles' runs along each row
     std::vector<TRect> Parts;
     // Parts of the row of tiles above and of this one (their indices), which
     // a run of the next row may lengthen.

@@ -4,11 +4,12 @@
 
 namespace lumenface {
 
-TTileSet::TTileSet(std::int32_t width, std::int32_t height)
+TTileSet::TTileSet(std::int32_t width, std::int32_t height, std::int32_t tileSize)
     : Width(std::max(width, 0)),
       Height(std::max(height, 0)),
-      Columns((Width + TileSize - 1) / TileSize),
-      Rows((Height + TileSize - 1) / TileSize),
+      Tile(std::max(tileSize, 1)),
+      Columns((Width + Tile - 1) / Tile),
+      Rows((Height + Tile - 1) / Tile),
       Marked(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0),
       Grown(Marked.size(), 0) {}
 
@@ -34,10 +35,10 @@ bool TTileSet::Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::i
     const std::int32_t left = std::max(box.Left, 0), top = std::max(box.Top, 0);
     const std::int32_t right = std::min(box.Right, Width), bottom = std::min(box.Bottom, Height);
     if (left >= right || top >= bottom) return false;
-    x0 = left / TileSize;
-    y0 = top / TileSize;
-    x1 = (right - 1) / TileSize;
-    y1 = (bottom - 1) / TileSize;
+    x0 = left / Tile;
+    y0 = top / Tile;
+    x1 = (right - 1) / Tile;
+    y1 = (bottom - 1) / Tile;
     return true;
 }
 
@@ -89,41 +90,34 @@ void TTileSet::Grow(std::int32_t across, std::int32_t down) {
 
 bool TTileSet::IsEmpty() const { return X0 > X1; }
 
-void TTileSet::Runs(std::vector<TRect>& runs, const TTileSet* except) const {
+// Along each row of tiles (or each column, x and y exchanged), the runs of
+// marked tiles, clipped to the frame.
+template <bool AlongColumns>
+void TTileSet::RunsAlong(std::vector<TRect>& runs, const TTileSet* except) const {
     runs.clear();
-    for (std::int32_t y = Y0; y <= Y1; ++y) {
-        const std::size_t base = static_cast<std::size_t>(y) * Columns;
-        const auto in = [&](std::int32_t x) {
-            return Marked[base + x] && !(except && except->Marked[base + x]);
+    const std::int32_t lines0 = AlongColumns ? X0 : Y0, lines1 = AlongColumns ? X1 : Y1;
+    const std::int32_t from = AlongColumns ? Y0 : X0, to = AlongColumns ? Y1 : X1;
+    const std::int32_t lineEnd = AlongColumns ? Width : Height, runEnd = AlongColumns ? Height : Width;
+    for (std::int32_t line = lines0; line <= lines1; ++line) {
+        const auto in = [&](std::int32_t k) {
+            const std::size_t i = AlongColumns ? static_cast<std::size_t>(k) * Columns + line
+                                               : static_cast<std::size_t>(line) * Columns + k;
+            return Marked[i] && !(except && except->Marked[i]);
         };
-        for (std::int32_t x = X0; x <= X1;) {
-            if (!in(x)) {
-                ++x;
+        for (std::int32_t k = from; k <= to;) {
+            if (!in(k)) {
+                ++k;
                 continue;
             }
-            const std::int32_t start = x;
-            while (x <= X1 && in(x)) ++x;
-            runs.push_back({start * TileSize, y * TileSize, std::min(x * TileSize, Width),
-                            std::min((y + 1) * TileSize, Height)});
+            const std::int32_t start = k;
+            while (k <= to && in(k)) ++k;
+            runs.push_back({start * Tile, line * Tile, std::min(k * Tile, runEnd), std::min((line + 1) * Tile, lineEnd)});
         }
     }
 }
 
-void TTileSet::ColumnRuns(std::vector<TRect>& runs) const {
-    runs.clear();
-    for (std::int32_t x = X0; x <= X1; ++x) {
-        const auto in = [&](std::int32_t y) { return Marked[static_cast<std::size_t>(y) * Columns + x] != 0; };
-        for (std::int32_t y = Y0; y <= Y1;) {
-            if (!in(y)) {
-                ++y;
-                continue;
-            }
-            const std::int32_t start = y;
-            while (y <= Y1 && in(y)) ++y;
-            runs.push_back({start * TileSize, x * TileSize, std::min(y * TileSize, Height),
-                            std::min((x + 1) * TileSize, Width)});
-        }
-    }
-}
+void TTileSet::Runs(std::vector<TRect>& runs, const TTileSet* except) const { RunsAlong<false>(runs, except); }
+
+void TTileSet::ColumnRuns(std::vector<TRect>& runs) const { RunsAlong<true>(runs, nullptr); }
 
 }  // namespace lumenface

@@ -3,6 +3,7 @@
 // always holds them whole.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +13,12 @@ namespace lumenface {
 
 class TTileSet {
 public:
-    static constexpr std::int32_t TileSize = 16;
+    static constexpr std::int32_t DefaultTileSize = 16;
 
-    TTileSet(std::int32_t width, std::int32_t height);
+    TTileSet(std::int32_t width, std::int32_t height, std::int32_t tileSize = DefaultTileSize);
+    std::int32_t TileSize() const { return Tile; }
+    // Tiles enough to reach `pixels` pixels.
+    std::int32_t TilesFor(std::int32_t pixels) const { return (std::max(pixels, 0) + Tile - 1) / Tile; }
 
     void Clear();
     // Marks every tile the box touches inside the frame.
@@ -44,7 +48,10 @@ private:
     // coordinates, inclusive; none when X0 > X1).
     void Widen(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 
-    std::int32_t Width, Height, Columns, Rows;
+    template <bool AlongColumns>
+    void RunsAlong(std::vector<TRect>& runs, const TTileSet* except) const;
+
+    std::int32_t Width, Height, Tile, Columns, Rows;
     std::int32_t X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
     std::vector<std::uint8_t> Marked;  // a row of tiles after another
     std::vector<std::uint8_t> Grown;   // Grow's result before it is kept

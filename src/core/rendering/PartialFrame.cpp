@@ -100,7 +100,7 @@ bool TBitmapRenderer::MarkChanges(const TFrameRecorder::TChange& change, bool ar
     if (Changed.IsEmpty()) return false;
     // A changed input pixel changes the blur within the radius of it.
     const std::int32_t radius = GlowRadius();
-    const std::int32_t reach = glow ? (radius + TTileSet::TileSize - 1) / TTileSet::TileSize : 0;
+    const std::int32_t reach = glow ? Changed.TilesFor(radius) : 0;
     Changed.Grow(reach);
     CloseOver(now, Changed, InChanged);
     Redrawn = Changed;
@@ -156,7 +156,7 @@ bool TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
         // The column pass need only reach Changed's columns; the row pass
         // gives it its input in all of Redrawn.
         Columns = Changed;
-        Columns.Grow(0, (GlowRadius() + TTileSet::TileSize - 1) / TTileSet::TileSize);
+        Columns.Grow(0, Columns.TilesFor(GlowRadius()));
         Columns.ColumnRuns(ColumnRuns);
         if (areaFree) GlowPassOver(surface, GlowRadius(), Runs, ColumnRuns);
         else GlowPassWithin(surface, GlowRadius(), Runs, ColumnRuns);

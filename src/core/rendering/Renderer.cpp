@@ -28,8 +28,8 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
       Redrawn(Width, Height),
       Columns(Width, Height) {
     // Runs of tiles: at most one for every other tile.
-    const std::size_t tiles = static_cast<std::size_t>((std::max(Width, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize) *
-                              static_cast<std::size_t>((std::max(Height, 0) + TTileSet::TileSize - 1) / TTileSet::TileSize);
+    const std::size_t tiles =
+        static_cast<std::size_t>(Changed.TilesFor(Width)) * static_cast<std::size_t>(Changed.TilesFor(Height));
     Runs.reserve(tiles / 2 + 1);
     ColumnRuns.reserve(tiles / 2 + 1);
     KeptRuns.reserve(tiles / 2 + 1);
