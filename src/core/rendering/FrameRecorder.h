@@ -10,8 +10,8 @@
 // drawing straight onto the canvas, and two frames whose calls are the same
 // outside a middle stretch, with the same state calls in it, differ only
 // inside the boxes of that stretch's drawing calls. Held there by
-// tests/native/FrameUpdateTest.cpp, whose frames drawn through this
-// equal those a face draws directly.
+// tests/native/FrameUpdateTest.cpp, whose frames drawn through this equal
+// those a face draws directly.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +36,12 @@ public:
     };
     struct TCall {
         TKind Kind;
-        // The call's numbers: a rectangle or point (Ellipse, FillBlack,
-        // Text), a colour or mode (A), an object (A, as Canonical gives it).
+        // The call's numbers: a rectangle (Ellipse, FillBlack), a point
+        // (Text), a colour or mode (A), an object (A, as Canonical gives
+        // it); for a polygon its colour (A), factor (B) and whether it is
+        // Movable (C).
         std::int64_t A = 0, B = 0, C = 0, D = 0;
-        // Polygon: A colour, B factor, C whether every point lies within
-        // MovableLimit, so that the polygon can be moved by a frame's width
-        // without overflow and filled in pieces.
-        // Polygon: points; Text: bytes; each into the frame's shared list.
+        // A polygon's points, a text's bytes: into the frame's shared lists.
         std::size_t First = 0, Count = 0;
         // Drawing calls: the boxes the call may change, into Boxes.
         std::size_t BoxFirst = 0, BoxCount = 0;
@@ -67,18 +66,21 @@ public:
         std::size_t OldFirst = 0, OldEnd = 0, NewFirst = 0, NewEnd = 0;
     };
 
+    // A polygon whose points all lie within MovableLimit can be moved by a
+    // frame's width without overflow, and so filled in pieces.
     static constexpr std::int64_t MovableLimit = std::int64_t{1} << 29;
     static bool Movable(const TCall& call) { return call.Kind == TKind::Polygon && call.C != 0; }
 
     explicit TFrameRecorder(TCanvas& target);
 
-    // Starts taking down a new frame; the last one is kept for Compare.
+    // Starts taking down a new frame, Current(); the last one becomes
+    // Previous(), for Compare.
     void Begin();
-    // Ends it: the frame taken down becomes Current().
     const TFrame& Current() const { return Frames[Now]; }
     const TFrame& Previous() const { return Frames[1 - Now]; }
     // False when the face made a font while drawing (it may delete it before
-    // playback); then the frame must be drawn by the face itself.
+    // playback) or the canvas could not tell where a call draws; then the
+    // frame must be drawn by the face itself.
     bool Replayable() const { return CanReplay; }
     TChange Compare() const;
 
