@@ -78,11 +78,12 @@ public:
     bool DrawsChangesOnly = true;
 
     // After a Paint: whether the boxes where its frame may differ from the
-    // frame before are known; when they are, adds them to `into` (the boxes
-    // the frame before drew in, which the black start cleared, and those
-    // this frame drew in; every other pixel is black in both). Not known
-    // after the first frame, a frame with afterglow or the one after it, or
-    // a frame that did not finish.
+    // frame before are known; when they are, adds them to `into` (for a
+    // frame drawn in part the tiles it drew again; otherwise the boxes the
+    // frame before drew in, which the black start cleared, and those this
+    // frame drew in, every other pixel black in both). Not known after the
+    // first frame, a frame with afterglow or the one after it, a frame
+    // drawn whole after one drawn in part, or a frame that did not finish.
     bool ChangedArea(TDrawnArea& into) const;
 
     // The frame buffer as the raster routines see it.
@@ -171,7 +172,7 @@ private:
     std::unique_ptr<TCanvas> RecorderCanvas;
     TFrameRecorder* Recorder = nullptr;
     bool Capturing = false;
-    // The frame buffer holds the recorder's previous frame, drawn whole.
+    // The frame buffer holds the recorder's previous frame, drawn to the end.
     bool LastFrameKept = false;
     std::int32_t LastRadius = 0;
     // Frames whose glow's area did not matter (GlowAreaFree): this one and
