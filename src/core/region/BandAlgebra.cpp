@@ -1,13 +1,14 @@
-// Union and intersection of banded rectangle lists.
+// Union, intersection and difference of banded rectangle lists.
 //
-// Plain rule: the result is the banded form of the union (or intersection)
-// of the inputs' pixel sets, and the banded form of a pixel set is unique:
-// the same pixels give the same rectangles however they were reached. Held
-// there by tests/core/region/RegionTest.cpp, which unites and intersects
-// random shapes and compares every result with a bitmap model, and checks
-// the banded form of every read-back.
+// Plain rule: the result is the banded form of the union (intersection,
+// difference) of the inputs' pixel sets, and the banded form of a pixel set
+// is unique: the same pixels give the same rectangles however they were
+// reached. Held there by tests/core/region/RegionTest.cpp, which unites and
+// intersects random shapes and compares every result with a bitmap model,
+// and checks the banded form of every read-back, and by
+// tests/core/region/RegionDifferenceTest.cpp for the difference.
 //
-// Union and intersection share one band walk (Combine), which takes the
+// The three share one band walk (Combine), which takes the
 // overlapping part of two bands through an operation-specific step and
 // copies the parts where only one input has a band when asked to; every band
 // written is merged with the one above it when they match (Coalesce). The
@@ -18,6 +19,7 @@
 #include "BandAlgebra.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "InsertionSort.h"
 
@@ -32,13 +34,39 @@ void CopyBand(std::vector<TRect>& out, TRects r, std::size_t first, std::size_t 
     for (std::size_t k = first; k < last; ++k) out.push_back({r[k].Left, top, r[k].Right, bottom});
 }
 
+// The spans in just one of two bands: every span end toggles its band's
+// side, and a piece runs where exactly one side is in. Pieces cannot touch:
+// where one ends, nothing starts.
+void DifferenceOfBands(std::vector<TRect>& out, const TBandCursor& a, const TBandCursor& b,
+                       std::int32_t top, std::int32_t bottom) {
+    std::size_t i = 2 * a.I, j = 2 * b.I;  // span ends: two per span, Left then Right
+    const std::size_t iEnd = 2 * a.End, jEnd = 2 * b.End;
+    const auto at = [](TRects r, std::size_t k) { return k % 2 == 0 ? r[k / 2].Left : r[k / 2].Right; };
+    bool inA = false, inB = false;
+    std::int32_t from = 0;
+    while (i < iEnd || j < jEnd) {
+        const std::int32_t x = std::min(i < iEnd ? at(a.R, i) : INT32_MAX, j < jEnd ? at(b.R, j) : INT32_MAX);
+        const bool was = inA != inB;
+        if (i < iEnd && at(a.R, i) == x) inA = !inA, ++i;
+        if (j < jEnd && at(b.R, j) == x) inB = !inB, ++j;
+        const bool is = inA != inB;
+        if (is && !was) from = x;
+        if (was && !is) out.push_back({from, top, x, bottom});
+    }
+}
+
 // The spans of rows [top, bottom) where the current bands of a and b both
-// lie: merged for a union, intersected for an intersection.
+// lie: merged for a union, intersected for an intersection, the pixels in
+// just one for a difference.
 void OverlapBands(std::vector<TRect>& out, TOverlap op, const TBandCursor& a,
                   const TBandCursor& b, std::int32_t top, std::int32_t bottom) {
     std::size_t ai = a.I, bi = b.I;
     const std::size_t aEnd = a.End, bEnd = b.End;
     const std::size_t start = out.size();
+    if (op == TOverlap::Difference) {
+        DifferenceOfBands(out, a, b, top, bottom);
+        return;
+    }
     if (op == TOverlap::Union) {
         while (ai < aEnd || bi < bEnd) {
             const TRect& r = (bi == bEnd || (ai < aEnd && a.R[ai].Left <= b.R[bi].Left))
@@ -114,7 +142,7 @@ public:
         : A(a, 0), B(b, 0), Op(op), KeepA(keepA), KeepB(keepB), Out(out),
           YBot(std::min(a[0].Top, b[0].Top)) {
         Out.clear();
-        Room(Out, op == TOverlap::Union ? a.size() + b.size() + 8 : std::max(a.size(), b.size()));
+        Room(Out, op == TOverlap::Intersect ? std::max(a.size(), b.size()) : a.size() + b.size() + 8);
     }
 
     void Run() {
@@ -128,7 +156,7 @@ public:
                                          std::max(aTop, bTop));
                 if (step == TStep::Stop) break;
                 if (step == TStep::Again) continue;
-            } else if (CopySame()) {
+            } else if (Op != TOverlap::Difference && CopySame()) {
                 continue;
             }
             Overlap(std::max(aTop, bTop));

@@ -103,13 +103,14 @@ struct TBandScratch {
     std::vector<TRect> Merged;  // UniteInPlace
 };
 
-enum class TOverlap { Union, Intersect };
+enum class TOverlap { Union, Intersect, Difference };
 
 // The band walk of two non-empty banded lists: where both have rows, the
-// spans are merged (Union) or intersected (Intersect); where only one has,
-// its spans are kept when keepA / keepB asks for it (a union keeps both, an
-// intersection neither). Into out (cleared first), which must not be either
-// input's storage.
+// spans are merged (Union), intersected (Intersect) or the pixels in just
+// one kept (Difference); where only one has, its spans are kept when keepA /
+// keepB asks for it (a union and a difference keep both, an intersection
+// neither). Into out (cleared first), which must not be either input's
+// storage.
 void Combine(TRects a, TRects b, TOverlap op, bool keepA, bool keepB, std::vector<TRect>& out);
 
 // The banded form of the union of rects, each non-empty, in any order, into

@@ -9,8 +9,8 @@
 
 namespace lumenface {
 
-// Into out (cleared first): non-overlapping rectangles, top to bottom, that
-// hold exactly the pixels in one of a and b but not both.
+// Into out (cleared first): the banded rectangles of exactly the pixels in
+// one of a and b but not both.
 void DifferenceRects(const TRegion& a, const TRegion& b, std::vector<TRect>& out);
 
 }  // namespace lumenface

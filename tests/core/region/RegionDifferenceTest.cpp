@@ -39,6 +39,7 @@ TEST(RegionDifference, HoldsExactlyThePixelsInOneOfTheTwo) {
         b.Union(RandomRegion(shapes, extra));
         mb |= extra;
         DifferenceRects(a, b, out);
+        ASSERT_EQ(model::BandingFault(out), "") << "round " << round;
         TBitmap painted;
         for (const TRect& r : out) {
             ASSERT_LT(r.Left, r.Right) << "round " << round;

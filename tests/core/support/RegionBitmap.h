@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,10 +132,8 @@ inline std::string Show(const TBitmap& m) {
     return s;
 }
 
-// Every read-back must be in the canonical banded form; returns what is wrong.
-inline std::string BandingFault(const TRegion& region) {
-    const auto rects = region.Rects();
-    if (region.IsEmpty() != rects.empty()) return "IsEmpty disagrees with the rectangles";
+// Rectangles in the canonical banded form, or what is wrong with them.
+inline std::string BandingFault(std::span<const TRect> rects) {
     std::size_t prevStart = 0, prevEnd = 0;
     for (std::size_t i = 0; i < rects.size();) {
         std::size_t end = i;
@@ -158,6 +157,13 @@ inline std::string BandingFault(const TRegion& region) {
         i = end;
     }
     return "";
+}
+
+// Every read-back must be in the canonical banded form; returns what is wrong.
+inline std::string BandingFault(const TRegion& region) {
+    const auto rects = region.Rects();
+    if (region.IsEmpty() != rects.empty()) return "IsEmpty disagrees with the rectangles";
+    return BandingFault(rects);
 }
 
 }  // namespace lumenface::model
