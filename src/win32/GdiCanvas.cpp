@@ -153,21 +153,22 @@ TSize TGdiCanvas::TextExtent(std::string_view text) {
 void TGdiCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
     const std::wstring& wide = Utf8ToWide(text, WideText);
     TextOutW(MemDC, x, y, wide.c_str(), static_cast<int>(wide.size()));
-    TRect box{};
-    TextBox(x, y, text, box);
-    NoteDrawn(box);
+    NoteDrawn(WideTextBox(x, y, wide));
 }
 
 bool TGdiCanvas::TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) {
+    box = WideTextBox(x, y, Utf8ToWide(text, WideText));
+    return true;
+}
+
+TRect TGdiCanvas::WideTextBox(std::int32_t x, std::int32_t y, const std::wstring& wide) const {
     // Glyphs may reach past their cell (overhangs, stacked accents); a cell
     // height on every side holds them.
-    const std::wstring& wide = Utf8ToWide(text, WideText);
     SIZE cell{};
     GetTextExtentPoint32W(MemDC, wide.c_str(), static_cast<int>(wide.size()), &cell);
     const std::int64_t pad = std::max<LONG>(cell.cy, 1);
-    box = ClampedBox(std::int64_t{x} - pad, std::int64_t{y} - pad, std::int64_t{x} + std::max<LONG>(cell.cx, 0) + pad,
-                     std::int64_t{y} + std::max<LONG>(cell.cy, 0) + pad);
-    return true;
+    return ClampedBox(std::int64_t{x} - pad, std::int64_t{y} - pad, std::int64_t{x} + std::max<LONG>(cell.cx, 0) + pad,
+                      std::int64_t{y} + std::max<LONG>(cell.cy, 0) + pad);
 }
 
 void TGdiCanvas::Ellipse(const TRect& bounds) {

@@ -74,6 +74,8 @@ public:
 
 private:
     TCanvasObject Track(HGDIOBJ object);
+    // The box TextOut of the converted text at (x, y) notes.
+    TRect WideTextBox(std::int32_t x, std::int32_t y, const std::wstring& wide) const;
 
     std::int32_t FrameWidth;
     std::int32_t FrameHeight;

@@ -194,7 +194,7 @@ TFrameRecorder::TChange TFrameRecorder::Compare() const {
            SameCall(old, old.Calls[n - 1 - tail], now, now.Calls[m - 1 - tail]))
         ++tail;
     TChange change;
-    change.OldFirst = change.NewFirst = first;
+    change.First = first;
     change.OldEnd = n - tail;
     change.NewEnd = m - tail;
     change.Comparable = n > 0 && SameStateCalls(old, first, change.OldEnd, now, first, change.NewEnd);

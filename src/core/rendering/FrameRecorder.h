@@ -63,7 +63,7 @@ public:
     // after them draws with the same state.
     struct TChange {
         bool Comparable = false;
-        std::size_t OldFirst = 0, OldEnd = 0, NewFirst = 0, NewEnd = 0;
+        std::size_t First = 0, OldEnd = 0, NewEnd = 0;
     };
 
     // A polygon whose points all lie within MovableLimit can be moved by a

@@ -92,8 +92,8 @@ bool TBitmapRenderer::MarkChanges(const TFrameRecorder::TChange& change, bool ar
     const TFrameRecorder::TFrame& now = Recorder->Current();
     const bool glow = Glow > 0;
     Changed.Clear();
-    AddCallBoxes(Recorder->Previous(), change.OldFirst, change.OldEnd, Changed);
-    AddCallBoxes(now, change.NewFirst, change.NewEnd, Changed);
+    AddCallBoxes(Recorder->Previous(), change.First, change.OldEnd, Changed);
+    AddCallBoxes(now, change.First, change.NewEnd, Changed);
     if (glow && !areaFree) {
         for (const TRect& r : AreaChanges) Changed.Add(r);
     }
@@ -167,8 +167,7 @@ bool TBitmapRenderer::DrawChanges(const TPixelSurface& surface, const TFrameReco
 
     // Where the frame holds non-black pixels is no longer noted: the next
     // frame drawn whole clears all of it.
-    MemDC->TakeDrawnArea(CanvasNotes);
-    CanvasNotes.Clear();
+    MemDC->TakeDrawnArea(Drawn);
     Drawn.Clear();
     DrawnKnown = false;
     return true;

@@ -118,6 +118,7 @@ void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
     Capture();
     Recording = false;
     if (!Recorder->Replayable()) {
+        AreaFree = false;  // not asked of this frame
         ForgetGlowArea();
         DrawWhole(surface, [&](int) { DrawFace(); });
         return;

@@ -188,7 +188,6 @@ private:
     std::vector<TRect> AreaChanges, Runs, InnerRuns, ColumnRuns, KeptRuns;
     std::vector<TPoint> Moved;  // a polygon moved into a run's own surface
     std::vector<std::uint32_t> KeptPixels;
-    TDrawnArea CanvasNotes;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {
