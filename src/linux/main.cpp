@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: lumenface [mode] [options]\n"
-    "modes (one at most; none opens a window):\n"
+    "modes (one at most, but --window-id wins over --root; none opens a window):\n"
     "  --fullscreen                       the screen saver over every monitor; a key, a button,\n"
     "                                     the wheel or moving the mouse ends it\n"
     "  --root                             draw on the root window, or in $XSCREENSAVER_WINDOW\n"

@@ -220,9 +220,15 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
 THostOptions ParseHostOptions(int argc, char** argv) {
     THostOptions options;
     std::string_view modeOption;
+    // --window-id wins over --root, in either order: the screen-saver
+    // daemon's settings program starts a hack's preview as the user's
+    // command line (with its --root) plus --window-id.
     const auto setMode = [&](THostMode mode, std::string_view option) {
-        if (!modeOption.empty() && modeOption != option)
+        const bool idOverRoot = (mode == THostMode::WindowId && options.Mode == THostMode::Root) ||
+                                (mode == THostMode::Root && options.Mode == THostMode::WindowId);
+        if (!modeOption.empty() && modeOption != option && !idOverRoot)
             throw EUsage(std::string(option) + ": cannot be combined with " + std::string(modeOption));
+        if (mode == THostMode::Root && options.Mode == THostMode::WindowId) return;
         modeOption = option;
         options.Mode = mode;
     };

@@ -240,6 +240,25 @@ TEST_F(LinuxHost, RootDrawsInTheDaemonsWindowWhenNamedAndOnTheRootWindowOtherwis
     EXPECT_EQ(WaitForExit(), 0) << Host->Output();
 }
 
+TEST_F(LinuxHost, WindowIdWinsOverRootAndTheDaemonsWindow) {
+    StartServer(800, 600);
+    const Window daemonWindow = MakeWindow(X->Dpy, 380, 280);
+    const Window preview = MakeWindow(X->Dpy, 400, 300);
+    XMoveWindow(X->Dpy, preview, 400, 300);  // apart, so each shows only itself
+    XSync(X->Dpy, False);
+    const std::optional<TPicture> untouched = Capture(X->Dpy, daemonWindow);
+    ASSERT_TRUE(untouched);
+    {
+        const TScopedEnv named("XSCREENSAVER_WINDOW", std::to_string(daemonWindow).c_str());
+        StartHost({"--root", "--color", FaceColorOption, "--window-id", std::to_string(preview)});
+    }
+    EXPECT_EQ(WaitForFace(preview, {0, 0, 400, 300}), "") << "in the --window-id window";
+    EXPECT_TRUE(WaitForNewFrames(preview)) << Host->Output();
+    EXPECT_TRUE(Capture(X->Dpy, daemonWindow) == untouched) << "drawn in $XSCREENSAVER_WINDOW too";
+    Host->Signal(SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Host->Output();
+}
+
 // --- full screen ---------------------------------------------------------
 
 class LinuxHostFullScreen : public LinuxHost {

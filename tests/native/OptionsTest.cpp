@@ -62,6 +62,10 @@ TEST(Options, HostModes) {
         {{"--window-id=0x400007"}, THostMode::WindowId, 0x400007},
         {{"--window-id", "0XFFFFFFFF"}, THostMode::WindowId, 0xFFFFFFFF},
         {{"--window-id", "4294967295"}, THostMode::WindowId, 0xFFFFFFFF},
+        // The settings program's preview: the user's --root, then its own id.
+        {{"--root", "--window-id", "0x400006"}, THostMode::WindowId, 0x400006},
+        {{"--window-id", "0x400006", "--root"}, THostMode::WindowId, 0x400006},
+        {{"--root", "--window-id", "7", "--root"}, THostMode::WindowId, 7},
     };
     for (const TCase& c : cases) {
         const THostOptions options = Host(c.Args);
@@ -97,6 +101,10 @@ TEST(Options, BadHostInputNamesTheOption) {
         {{"--root=1"}, "--root: takes no value"},
         {{"--fullscreen", "--root"}, "--root: cannot be combined with --fullscreen"},
         {{"--window-id", "1", "--fullscreen"}, "--fullscreen: cannot be combined with --window-id"},
+        {{"--root", "--fullscreen"}, "--fullscreen: cannot be combined with --root"},
+        {{"--root", "--window-id", "1", "--fullscreen"}, "--fullscreen: cannot be combined with --window-id"},
+        {{"--fullscreen", "--window-id", "1"}, "--window-id: cannot be combined with --fullscreen"},
+        {{"--fullscreen", "--root", "--window-id", "1"}, "--root: cannot be combined with --fullscreen"},
         {{"--window-id", "0"}, "--window-id: expected a window id in decimal or 0x-hex, got '0'"},
         {{"--window-id", "0x"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x'"},
         {{"--window-id", "0x1G"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x1G'"},
