@@ -1,0 +1,34 @@
+# Shared by tools/bench-linux and tools/bench-wine: what a process costs in
+# CPU time, and the medians of the rounds. Source it; it sets no options.
+# LUMENFACE_PROC names the process file system (default /proc).
+
+# CPU time of a process, every thread, in nanoseconds (the scheduler's own
+# count, finer than the clock ticks of /proc/PID/stat). Summed in the shell's
+# 64-bit arithmetic: a process that has run for more than 2.1 s has passed
+# what a 32-bit printf can hold.
+cpu_ns() {
+  local total=0 ns _ f
+  for f in "${LUMENFACE_PROC:-/proc}/$1"/task/*/schedstat; do
+    read -r ns _ <"$f" 2>/dev/null || continue
+    total=$((total + ns))
+  done
+  echo "$total"
+}
+
+# The CPU time of every given process together, in nanoseconds.
+cpu_ns_of() {
+  local total=0 p
+  for p in "$@"; do total=$((total + $(cpu_ns "$p"))); done
+  echo "$total"
+}
+
+# CPU seconds per wall second: nanoseconds of CPU over nanoseconds of wall time.
+per_wall() { awk -v c="$1" -v w="$2" 'BEGIN { printf "%.4f\n", c / w }'; }
+
+# The median of numbers given as arguments (the mean of the middle two when
+# their count is even).
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    if (NR % 2) printf "%.4f\n", v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
