@@ -222,8 +222,26 @@ void TClockBitmapRenderer::DrawFace() {
     if (DisplayDate) {
         const TSize again = dc.TextExtent(PublisherUrl);
         Locale().LongDateInto(DateToSystemTime(FrameTime), DateText);
-        dc.TextOut(5, Height - again.Cy - 5, DateText);  // shares the caption's top
+        const std::int32_t top = Height - again.Cy - 5;  // shares the caption's top
+        if (Afterglow > 0) ClearDateTail(dc, top);
+        dc.TextOut(5, top, DateText);
     }
+}
+
+void TClockBitmapRenderer::ClearDateTail(TCanvas& dc, std::int32_t top) {
+    // DrawFace runs more than once in a frame: only its first call moves
+    // the boxes on, so every call draws the same.
+    if (FrameTime != DateBoxTime) {
+        LastDateBox = DateBox;
+        DateBoxTime = FrameTime;
+    }
+    const TSize extent = dc.TextExtent(DateText);
+    DateBox = {5, top, 5 + extent.Cx, top + extent.Cy};  // the opaque cell
+    TRect glyphs{};
+    if (dc.TextBox(5, top, DateText, glyphs)) DateBox = BoundingBox(DateBox, glyphs);
+    const TRect tail = Intersection(LastDateBox, {0, 0, Width, Height});
+    const bool empty = tail.Left >= tail.Right || tail.Top >= tail.Bottom;
+    if (!empty && !Contains(DateBox, tail)) dc.FillBlack(tail);
 }
 
 }  // namespace lumenface

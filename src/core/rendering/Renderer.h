@@ -206,7 +206,18 @@ public:
     TCanvasFont CaptionFont;
 
 private:
+    // With afterglow the frame does not start black, so where a wider date
+    // drew and a narrower one does not, the old text would stay: the first
+    // frame after the date changes fills the last frame's date box black
+    // before it draws the new line on its own box.
+    void ClearDateTail(TCanvas& dc, std::int32_t top);
+
     std::string DateText;  // the frame's long date, its storage reused
+    // The box the date line drew in, in the frame stamped DateBoxTime, and
+    // in the frame before it (empty where no date was drawn).
+    TRect DateBox{0, 0, 0, 0};
+    TRect LastDateBox{0, 0, 0, 0};
+    DATE DateBoxTime = -1;
 };
 
 }  // namespace lumenface
