@@ -121,6 +121,10 @@ void LoadInvisibleCursor() {
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_INVISIBLE), IMAGE_CURSOR, 0, 0, 0));
 }
 
+// A preview with a parent ends when the parent goes. One whose handle was 0
+// (missing or not a number) is a full-screen pop-up with no parent to watch.
+bool WatchesParent() { return SaverMode == smPreview && ParentWindow != nullptr; }
+
 // Ends a preview whose parent is gone: as the parent's destruction does,
 // through WM_DESTROY, or at once when the window went with the parent.
 void EndPreview() {
@@ -132,7 +136,7 @@ void RunMessageLoop() {
     // Killing the parent's process destroys the parent and, with it, the
     // preview window and its frame timer, and no message says so: a thread
     // timer of the preview's own checks on each tick that both are there.
-    const UINT_PTR watch = SaverMode == smPreview ? SetTimer(nullptr, 0, FramePeriodMs, nullptr) : 0;
+    const UINT_PTR watch = WatchesParent() ? SetTimer(nullptr, 0, FramePeriodMs, nullptr) : 0;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (watch != 0 && message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == watch) {
@@ -195,7 +199,7 @@ void InvalidateClock() {
 // A preview whose parent's process was killed gets no WM_DESTROY from it:
 // each frame checks that the parent is still there.
 void OnFrameTick() {
-    if (SaverMode == smPreview && !IsWindow(ParentWindow)) {
+    if (WatchesParent() && !IsWindow(ParentWindow)) {
         EndPreview();
         return;
     }

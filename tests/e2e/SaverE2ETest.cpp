@@ -149,6 +149,42 @@ TEST(PreviewTest, AParentWithAnEmptyClientAreaEndsAtOnceWithZero) {
     EXPECT_EQ(Field(r.Output, "exit"), "0") << r.Output;
 }
 
+// "/p" with no handle, or one that is not a number, gives handle 0: a
+// full-screen pop-up that keeps running, ignores input and ends only on a
+// system command.
+TEST(PreviewTest, WithoutAUsableHandleRunsFullScreenIgnoringInput) {
+    ASSERT_TRUE(RequireEnvironment());
+    const TScreenSize screen = ScreenSize();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{SaverPath(), "/p"}, std::vector<std::string>{SaverPath(), "/p", "notanumber"}}) {
+        const std::string line = args.size() > 2 ? "/p " + args[2] : "/p";
+        SCOPED_TRACE(line);
+        XMouseMove(screen.Width / 2, screen.Height / 2);
+        std::string found;
+        auto saver = StartFullScreenSaver(args, &found);
+        ASSERT_TRUE(saver->Running()) << saver->Output();
+        const unsigned long style = Hex(Field(found, "window1.style"));
+        EXPECT_EQ(style & (WsPopup | WsChild | WsVisible), WsPopup | WsVisible) << std::hex << style;
+        // The parent watch took handle 0 for a parent that had gone and
+        // ended the run on its first ticks; ten seconds hold fifty of them.
+        std::this_thread::sleep_for(10s);
+        ASSERT_TRUE(saver->Running()) << line << " ended by itself within 10 s";
+        XKey("space");
+        XClick(1);
+        XMouseMoveRelative(200, 100);
+        found = RunCommand(WineCommand({HelperPath(), "find-saver"}), StartTimeout).Output;
+        EXPECT_EQ(Field(found, "window1.responding"), "1") << found;
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(saver->Running()) << "input ended " << line;
+
+        const TCommandResult close = RunCommand(WineCommand({HelperPath(), "close-saver"}), StartTimeout);
+        EXPECT_EQ(Field(close.Output, "closed"), "1") << close.Output;
+        const std::optional<int> code = saver->Wait(ExitTimeout);
+        ASSERT_TRUE(code.has_value()) << "SC_CLOSE did not end " << line;
+        EXPECT_EQ(*code, 0) << saver->Output();
+    }
+}
+
 TEST(PreviewTest, AHandleNamingNoWindowEndsAtOnce) {
     ASSERT_TRUE(RequireEnvironment());
     for (const char* handle : {"12345", "0x7FFFFFF0", "-2"}) {

@@ -210,6 +210,21 @@ TEST_F(SaverWindowProcTest, FrameTimerInvalidatesTheClockOnly) {
     EXPECT_EQ(update.bottom, 110);
 }
 
+// A preview whose handle was 0 (missing, or not a number) is a full-screen
+// pop-up with no parent: its frame ticks draw and never end it.
+TEST_F(SaverWindowProcTest, PreviewWithoutAParentKeepsRunningOnFrameTicks) {
+    SaverMode = smPreview;
+    ParentWindow = nullptr;
+    for (int tick = 0; tick < 3; ++tick) {
+        ValidateRect(Window, nullptr);
+        EXPECT_EQ(Send(WM_TIMER, FrameTimerId), 0);
+        EXPECT_TRUE(IsWindow(Window)) << "tick " << tick;
+        EXPECT_TRUE(GetUpdateRect(Window, nullptr, FALSE)) << "tick " << tick << ": the clock was not invalidated";
+        EXPECT_FALSE(TakeMessage(nullptr, WM_QUIT)) << "tick " << tick;
+        DrainQueue();
+    }
+}
+
 // A preview's parent can go without a WM_DESTROY reaching the preview (its
 // process was killed): each frame tick ends the run once the parent is no
 // longer a window, and only then.

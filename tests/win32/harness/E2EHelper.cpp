@@ -28,6 +28,8 @@
 //                            (the preview ends by itself)
 //   display-mode W H         sets the primary display to W x H (a mode the
 //                            X screen offers) and prints the result
+//   close-saver              sends SC_CLOSE to every window of class
+//                            "WindowsScreenSaverClass" and prints how many
 #include <windows.h>
 #include <commctrl.h>
 #include <colordlg.h>
@@ -64,9 +66,13 @@ bool Answers(HWND window, UINT milliseconds) {
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
 }
 
-BOOL CALLBACK ReportSaverWindow(HWND window, LPARAM count) {
+bool IsSaverWindow(HWND window) {
     wchar_t name[64];
-    if (GetClassNameW(window, name, 64) == 0 || std::wstring(name) != SaverClass) return TRUE;
+    return GetClassNameW(window, name, 64) != 0 && std::wstring(name) == SaverClass;
+}
+
+BOOL CALLBACK ReportSaverWindow(HWND window, LPARAM count) {
+    if (!IsSaverWindow(window)) return TRUE;
     const int n = ++*reinterpret_cast<int*>(count);
     Print("window%d.responding=%d\n", n, Answers(window, 2000) ? 1 : 0);
     RECT r{};
@@ -506,6 +512,20 @@ int DisplayMode(int width, int height) {
     return result == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
 }
 
+BOOL CALLBACK CloseSaverWindow(HWND window, LPARAM count) {
+    if (!IsSaverWindow(window)) return TRUE;
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int CloseSaver() {
+    int count = 0;
+    EnumWindows(CloseSaverWindow, reinterpret_cast<LPARAM>(&count));
+    Print("closed=%d\n", count);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"find-saver") return FindSaver();
@@ -517,7 +537,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"preview-killed-parent" && argc > 2) return PreviewWithKilledParent(argv[0], argv[2]);
     if (command == L"preview-parent-host" && argc > 2) return HostPreviewParent(argv[2]);
     if (command == L"display-mode" && argc > 3) return DisplayMode(_wtoi(argv[2]), _wtoi(argv[3]));
+    if (command == L"close-saver") return CloseSaver();
     Print("error=usage: find-saver | find-dialog CAPTION | preview SCR input|destroy-parent | owner SCR | "
-          "version FILE | preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H\n");
+          "version FILE | preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H | close-saver\n");
     return 2;
 }
