@@ -47,10 +47,11 @@ COLORREF SwatchColor(HWND swatch) {
     return static_cast<COLORREF>(::GetWindowLongPtrW(swatch, GWLP_USERDATA));
 }
 
-// The swatch holds the colour as drawn, so the chooser starts from it and OK
-// stores it so.
+// The swatch holds the colour as loaded, or as the chooser last returned it,
+// so OK stores a colour nobody changed as it was. Where it is shown (the
+// swatch, the chooser) only its low 24 bits count.
 void SetSwatchColor(HWND swatch, COLORREF color) {
-    ::SetWindowLongPtrW(swatch, GWLP_USERDATA, static_cast<LONG_PTR>(DrawnColor(color)));
+    ::SetWindowLongPtrW(swatch, GWLP_USERDATA, static_cast<LONG_PTR>(color));
 }
 
 void InitTrackbar(HWND dialog, int id, std::int32_t position) {
@@ -97,7 +98,7 @@ void ChooseSwatchColor(HWND dialog) {
     // The record's size on this platform (36 bytes is the 32-bit layout).
     choose.lStructSize = sizeof(choose);
     choose.hwndOwner = dialog;
-    choose.rgbResult = SwatchColor(swatch);
+    choose.rgbResult = DrawnColor(SwatchColor(swatch));
     choose.lpCustColors = custom;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
     const auto& chooser = SettingsDialogSeams().ChooseColor;
@@ -132,7 +133,7 @@ void DrawSwatch(const DRAWITEMSTRUCT& item) {
     const RECT& r = item.rcItem;
     TSavedDC saved(dc);
     {
-        TBrush fill(::CreateSolidBrush(SwatchColor(item.hwndItem)));
+        TBrush fill(::CreateSolidBrush(DrawnColor(SwatchColor(item.hwndItem))));
         ::FillRect(dc, &r, fill);
     }
     ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));  // hollow rectangles; RestoreDC puts the brush back

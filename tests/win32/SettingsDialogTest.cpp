@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -463,33 +464,63 @@ TEST_F(SettingsDialogTest, ColourChooserGetsSixteenBlackCustomColoursEveryTime) 
     EXPECT_EQ(SwatchColor(), 0x00A0B0C0u);
 }
 
-// A stored colour with its top byte set shows, goes to the chooser and is
-// stored again as its low 24 bits: what every canvas draws.
-TEST_F(SettingsDialogTest, AColourWithItsTopByteSetIsShownAndStoredAsItsLow24Bits) {
-    for (const auto& [stored, drawn] : {std::pair<std::uint32_t, ::COLORREF>{0xFFFFFFFF, 0x00FFFFFF},
-                                        {0x80000000, 0}, {0x01204080, 0x00204080}}) {
-        SCOPED_TRACE(testing::Message() << std::hex << stored);
-        Store.Values.clear();
+// A stored colour is shown, and handed to the chooser, as its low 24 bits
+// (what every canvas draws), and OK stores it back unchanged when the user
+// picked no other; a colour the chooser returns is stored as it came.
+TEST_F(SettingsDialogTest, OkStoresTheLoadedColourUnchangedAndAPickedOneAsPicked) {
+    struct TColourCase {
+        std::uint32_t Stored;
+        ::COLORREF Drawn;
+        std::optional<::COLORREF> Picked;  // what the chooser returns; none: not opened
+        std::uint32_t Saved;
+    };
+    const TColourCase cases[] = {
+        {0xFF00FF00, 0x0000FF00, std::nullopt, 0xFF00FF00},
+        {0xFFFFFFFF, 0x00FFFFFF, std::nullopt, 0xFFFFFFFF},
+        {0x80000000, 0, std::nullopt, 0x80000000},
+        {0x00336699, 0x00336699, std::nullopt, 0x00336699},
+        {0x01204080, 0x00204080, 0x00A0B0C0, 0x00A0B0C0},
+        {0xFF00FF00, 0x0000FF00, 0x0000FF00, 0x0000FF00},  // picked as shown: stored as picked
+    };
+    for (const TColourCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "stored 0x" << c.Stored);
+        Store.Values = {{"Color", c.Stored}};
         Calls.clear();
-        Store.Values["Color"] = stored;
         Open();
-        EXPECT_EQ(SwatchColor(), drawn);
-        ChooserConfirms = FALSE;
-        Command(IDC_COLOR);
-        ASSERT_EQ(Calls.size(), 1u);
-        EXPECT_EQ(Calls[0].Initial, drawn);
+        if (c.Picked) {
+            ChooserConfirms = TRUE;
+            ChooserAnswer = *c.Picked;
+            Command(IDC_COLOR);
+            ASSERT_EQ(Calls.size(), 1u);
+            EXPECT_EQ(Calls[0].Initial, c.Drawn);
+        }
         ::UpdateWindow(Dialog);
         const HWND swatch = Item(IDC_COLOR);
         RECT client{};
         ::GetClientRect(swatch, &client);
         const HDC dc = ::GetDC(swatch);
-        EXPECT_EQ(::GetPixel(dc, client.right / 2, client.bottom / 2), drawn);
+        EXPECT_EQ(::GetPixel(dc, client.right / 2, client.bottom / 2), c.Picked ? DrawnColor(*c.Picked) : c.Drawn);
         ::ReleaseDC(swatch, dc);
         Command(IDOK);
-        EXPECT_EQ(Store.Values["Color"], drawn);
+        EXPECT_EQ(Store.Values["Color"], c.Saved);
         ::DestroyWindow(Dialog);
         Dialog = nullptr;
     }
+}
+
+// The chooser starts from the colour as shown, also when a cancelled choice
+// leaves it as it was.
+TEST_F(SettingsDialogTest, TheChooserStartsFromTheLow24BitsOfAStoredColour) {
+    Store.Values["Color"] = 0xFF102030;
+    Open();
+    ChooserConfirms = FALSE;
+    Command(IDC_COLOR);
+    Command(IDC_COLOR);
+    ASSERT_EQ(Calls.size(), 2u);
+    EXPECT_EQ(Calls[0].Initial, 0x00102030u);
+    EXPECT_EQ(Calls[1].Initial, 0x00102030u);
+    Command(IDOK);
+    EXPECT_EQ(Store.Values["Color"], 0xFF102030u);
 }
 
 TEST_F(SettingsDialogTest, CancelledChooserKeepsTheColourAndRepaintsTheSwatch) {
