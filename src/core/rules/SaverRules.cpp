@@ -70,8 +70,8 @@ const std::array<TMessageRow, 15> SaverMessageTable = {{
     {msg::EraseBkgnd, TMessageCondition::Always, TSaverAction::None, 1},  // nothing is erased
     {msg::SetCursor, TMessageCondition::Always, TSaverAction::ShowCursor, 0},
     // A monitor added or removed, or a resolution changed; the preview
-    // follows its parent instead.
-    {msg::DisplayChange, TMessageCondition::SaverMode, TSaverAction::FollowDisplay, 0},
+    // follows its parent instead, and the message goes on as if unlisted.
+    {msg::DisplayChange, TMessageCondition::SaverMode, TSaverAction::FollowDisplay, 0, TSaverAction::Default},
     {msg::KeyDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::LButtonDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
     {msg::RButtonDown, TMessageCondition::SaverMode, TSaverAction::RequestClose, 0},
@@ -100,8 +100,7 @@ bool ConditionHolds(TMessageCondition condition, std::uintptr_t wParam, TSaverMo
 TMessageDecision DecideMessage(std::uint32_t message, std::uintptr_t wParam, TSaverMode mode) {
     for (const TMessageRow& row : SaverMessageTable) {
         if (row.Message != message) continue;
-        // Swallowed when the condition fails: never the default procedure.
-        const TSaverAction action = ConditionHolds(row.Condition, wParam, mode) ? row.Action : TSaverAction::None;
+        const TSaverAction action = ConditionHolds(row.Condition, wParam, mode) ? row.Action : row.Otherwise;
         return {action, row.Result};
     }
     return {TSaverAction::Default, 0};

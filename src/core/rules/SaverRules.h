@@ -118,10 +118,13 @@ struct TMessageRow {
     TMessageCondition Condition;
     TSaverAction Action;
     std::int32_t Result;
+    // What the message gets when the condition does not hold: swallowed with
+    // the row's result, or handed to the default procedure.
+    TSaverAction Otherwise = TSaverAction::None;
 };
 
 // Every message the saver window answers itself. A row whose condition does
-// not hold still answers with its result and does nothing.
+// not hold does its Otherwise: most answer with their result and do nothing.
 extern const std::array<TMessageRow, 15> SaverMessageTable;
 
 struct TMessageDecision {

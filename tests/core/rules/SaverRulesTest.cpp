@@ -228,7 +228,7 @@ TEST(SaverMessageTableTest, EveryRowDecidesActionAndResult) {
         {msg::Timer, 0, smPreview, A::FrameTick, 0},
         {msg::Timer, 1, smSaver, A::None, 0},
         {msg::DisplayChange, 32, smSaver, A::FollowDisplay, 0},  // bits per pixel; the size in lParam
-        {msg::DisplayChange, 32, smPreview, A::None, 0},
+        {msg::DisplayChange, 32, smPreview, A::Default, 0},  // the preview follows its parent
         {msg::MouseMove, 0, smSaver, A::CloseIfMovedFar, 0},
         {msg::MouseMove, 0, smPreview, A::None, 0},
     };
