@@ -3,8 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <ostream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,87 +14,57 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SettingsFileFormat.h"
+
 namespace lumenface {
 namespace {
 
-using TEntries = std::vector<std::pair<std::string, std::uint32_t>>;
-
 // A settings file is a handful of short lines; anything far larger is not one.
 constexpr off_t MaxFileSize = 64 * 1024;
+// The longest part of an unreadable line that a report quotes.
+constexpr std::size_t MaxQuoted = 60;
 
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool ValidName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
-
-// Decimal 0..4294967295; a hand-written negative number down to -2147483648
-// is taken as the signed value's 32 bits.
-bool ParseValue(std::string_view text, std::uint32_t& value) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty() || text.size() > 10) return false;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+// A line as a report shows it: bytes outside printable ASCII as \xNN, cut
+// after MaxQuoted bytes.
+std::string Quoted(std::string_view line) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (const char c : line.substr(0, MaxQuoted)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 15];
+        }
     }
-    if (negative ? v > 0x80000000u : v > 0xFFFFFFFFu) return false;
-    value = static_cast<std::uint32_t>(negative ? (0 - v) : v);
-    return true;
+    return out + (line.size() > MaxQuoted ? "'..." : "'");
 }
 
-// The readable "Name=value" lines in file order; a later line for the same
-// name wins. Blank lines and "#" comments are skipped, garbled lines ignored.
-std::map<std::string, std::uint32_t> Parse(std::string_view text, TEntries* ordered = nullptr) {
-    std::map<std::string, std::uint32_t> values;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#') continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view name = Trim(line.substr(0, eq));
-        std::uint32_t value = 0;
-        if (!ValidName(name) || !ParseValue(Trim(line.substr(eq + 1)), value)) continue;
-        const auto [it, inserted] = values.insert_or_assign(std::string(name), value);
-        if (ordered && inserted) ordered->emplace_back(it->first, value);
-    }
-    if (ordered)
-        for (auto& entry : *ordered) entry.second = values[entry.first];
-    return values;
-}
+enum class TRead { Done, Unreadable, TooLarge };
 
-// The whole file, or false when it is missing, not a regular file, too large
-// or cannot be read. Opened without blocking, so that a FIFO or a device in
-// its place is turned down by its type instead of waiting for a writer.
-bool ReadFile(const std::string& path, std::string& text) {
+// The whole file; Unreadable when it is missing, not a regular file or cannot
+// be read. Opened without blocking, so that a FIFO or a device in its place
+// is turned down by its type instead of waiting for a writer.
+TRead ReadFile(const std::string& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return TRead::Unreadable;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxFileSize;
+    TRead result = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? TRead::Done : TRead::Unreadable;
+    if (result == TRead::Done && info.st_size > MaxFileSize) result = TRead::TooLarge;
     text.clear();
     char buffer[4096];
-    while (ok) {
+    while (result == TRead::Done) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) result = TRead::Unreadable;
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(MaxFileSize)) ok = false;
+        if (text.size() > static_cast<std::size_t>(MaxFileSize)) result = TRead::TooLarge;
     }
     ::close(fd);
-    return ok;
+    return result;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -124,7 +95,9 @@ bool MakeDirectories(const std::string& dir) {
 
 class TFileReader : public TSettingsReader {
 public:
-    explicit TFileReader(std::map<std::string, std::uint32_t> values) : Values(std::move(values)) {}
+    explicit TFileReader(const TSettingsLines& lines) {
+        for (const TSettingsLine& line : lines) Values.emplace(line.Name, line.Value);
+    }
     bool Query(const char* name, std::uint32_t& value) override {
         const auto it = Values.find(name);
         if (it == Values.end()) return false;
@@ -133,7 +106,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::uint32_t> Values;
+    std::unordered_map<std::string, std::uint32_t> Values;
 };
 
 // A temporary file created beside the settings file: closed and removed
@@ -185,7 +158,7 @@ public:
     TFileWriter& operator=(const TFileWriter&) = delete;
 
     void Set(const char* name, std::uint32_t value) override {
-        if (!ValidName(name)) return;
+        if (!ValidSettingName(name)) return;
         for (auto& entry : Entries)
             if (entry.first == name) {
                 entry.second = value;
@@ -195,21 +168,19 @@ public:
     }
 
 private:
-    // The values set, in their order, then the other values the file held;
-    // synced to disk before it replaces the old file.
+    // The values set, in their order, then the other values the file held,
+    // each in the line that gave it; synced to disk before it replaces the
+    // old file.
     bool Commit() {
         std::string old;
-        TEntries kept;
-        if (ReadFile(Path, old)) Parse(old, &kept);
+        TSettingsLines kept;
+        if (ReadFile(Path, old) == TRead::Done) kept = ParseSettingsFile(old);
         std::string text;
-        const auto line = [&text](const std::string& name, std::uint32_t value) {
-            text += name + "=" + std::to_string(value) + "\n";
-        };
-        for (const auto& [name, value] : Entries) line(name, value);
-        for (const auto& [name, value] : kept) {
+        for (const auto& [name, value] : Entries) text += SettingsFileLine(name, value) + "\n";
+        for (const TSettingsLine& line : kept) {
             bool set = false;
-            for (const auto& entry : Entries) set = set || entry.first == name;
-            if (!set) line(name, value);
+            for (const auto& entry : Entries) set = set || entry.first == line.Name;
+            if (!set) text += line.Text + "\n";
         }
         if (!WriteAll(Temp->Fd, text) || ::fsync(Temp->Fd) != 0) return false;
         if (!Temp->Close()) return false;
@@ -225,14 +196,15 @@ private:
 
     std::string Path;
     std::unique_ptr<TTempFile> Temp;
-    TEntries Entries;
+    std::vector<std::pair<std::string, std::uint32_t>> Entries;
 };
 
 }  // namespace
 
 TFileSettingsStore::TFileSettingsStore() : FilePath(DefaultPath()) {}
 
-TFileSettingsStore::TFileSettingsStore(std::string path) : FilePath(std::move(path)) {}
+TFileSettingsStore::TFileSettingsStore(std::string path, std::ostream* diagnostics)
+    : FilePath(std::move(path)), Diagnostics(diagnostics) {}
 
 std::string TFileSettingsStore::DefaultPath() {
     std::string base;
@@ -253,8 +225,18 @@ std::string TFileSettingsStore::DefaultPath() {
 
 std::unique_ptr<TSettingsReader> TFileSettingsStore::OpenForRead() {
     std::string text;
-    if (FilePath.empty() || !ReadFile(FilePath, text)) return nullptr;
-    return std::make_unique<TFileReader>(Parse(text));
+    if (FilePath.empty()) return nullptr;
+    const TRead read = ReadFile(FilePath, text);
+    if (read == TRead::TooLarge && Diagnostics)
+        *Diagnostics << FilePath << ": larger than 64 KiB, not read; the defaults are used\n";
+    if (read != TRead::Done) return nullptr;
+    TUnreadableLine report;
+    if (Diagnostics)
+        report = [this](int number, std::string_view line) {
+            *Diagnostics << FilePath << ":" << number << ": cannot read " << Quoted(line)
+                         << "; the line is ignored\n";
+        };
+    return std::make_unique<TFileReader>(ParseSettingsFile(text, report));
 }
 
 std::unique_ptr<TSettingsWriter> TFileSettingsStore::OpenForWrite() {

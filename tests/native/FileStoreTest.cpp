@@ -49,8 +49,9 @@ struct TStoreDir : ::testing::Test {
         text << in.rdbuf();
         return text.str();
     }
+    std::ostringstream Reports;  // what reading wrote on its diagnostics stream
     TClockSettings Load() {
-        TFileSettingsStore store(File);
+        TFileSettingsStore store(File, &Reports);
         TClockSettings settings{};
         LoadSettings(store, settings);
         return settings;
@@ -110,7 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         TLoadCase{"LastLineWins", "Glow=10\nGlow=20\n", With([](TClockSettings& s) { s.Glow = 20; })},
         TLoadCase{"BinaryGarbage", Bytes("\0\xff\x01Glow\0=3\n\xc3\x28=1\nFaceKind=1"),
                   With([](TClockSettings& s) { s.FaceKind = 1; })},
-        TLoadCase{"NamesAreCaseSensitive", "glow=70\n", DefaultSettings()}),
+        TLoadCase{"NamesAreCaseSensitive", "glow=70\n", DefaultSettings()},
+        TLoadCase{"ColorAsHexRedGreenBlue", "Color=#00B0FF\n", With([](TClockSettings& s) { s.Color = 0xFFB000; })},
+        TLoadCase{"ColorHexInLowerCase", "Color = #1a2b3c \n", With([](TClockSettings& s) { s.Color = 0x3C2B1A; })},
+        TLoadCase{"ColorHexOfWrongLength", "Color=#00B0F\nColor=#00B0FF0\n", DefaultSettings()},
+        TLoadCase{"ColorHexWithoutHash", "Color=00B0FF\n", DefaultSettings()},
+        TLoadCase{"ColorWithCPrefixIsNotRead", "Color=0x00B0FF\n", DefaultSettings()},
+        TLoadCase{"HexOnlyForColor", "Glow=#000010\n", DefaultSettings()},
+        TLoadCase{"ColorDecimalStillRead", "Color=16756736\n", With([](TClockSettings& s) { s.Color = 0xFFB000; })}),
     [](const ::testing::TestParamInfo<TLoadCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(TStoreDir, SaveWritesTheSixValuesInOrderAndLoadsThemBack) {
@@ -282,6 +290,61 @@ TEST_F(TStoreDir, ADeviceInPlaceOfTheFileReadsAsDefaults) {
     fs::create_directories(fs::path(File).parent_path());
     fs::create_symlink("/dev/zero", File);  // endless zero bytes, not a regular file
     EXPECT_EQ(Load(), DefaultSettings());
+}
+
+struct TReportCase {
+    const char* Name;
+    std::string File;
+    std::string Expected;  // with FILE for the settings file's path
+};
+
+std::ostream& operator<<(std::ostream& out, const TReportCase& c) { return out << c.Name; }
+
+struct FileStoreReport : TStoreDir, ::testing::WithParamInterface<TReportCase> {};
+
+TEST_P(FileStoreReport, NamesEachUnreadableLineByItsNumber) {
+    Write(GetParam().File);
+    Load();
+    std::string expected = GetParam().Expected;
+    for (std::size_t at; (at = expected.find("FILE")) != std::string::npos;) expected.replace(at, 4, File);
+    EXPECT_EQ(Reports.str(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FileStoreReport,
+    ::testing::Values(
+        TReportCase{"ReadableFileSaysNothing", "# mine\n\n Glow = 3 \r\nColor=#00FF00\nExtra=1\n", ""},
+        TReportCase{"BadValuesAndGarbledLines",
+                    "Glow=12x\n\nColor=0x00B0FF\r\n# fine\nnonsense\n=5\nFace Kind=1\nAfterglow=7",
+                    "FILE:1: cannot read 'Glow=12x'; the line is ignored\n"
+                    "FILE:3: cannot read 'Color=0x00B0FF'; the line is ignored\n"
+                    "FILE:5: cannot read 'nonsense'; the line is ignored\n"
+                    "FILE:6: cannot read '=5'; the line is ignored\n"
+                    "FILE:7: cannot read 'Face Kind=1'; the line is ignored\n"},
+        TReportCase{"LastLineWithoutNewline", "Glow=1\nGlow=", "FILE:2: cannot read 'Glow='; the line is ignored\n"},
+        TReportCase{"ControlBytesAndLongLinesQuotedSafely",
+                    Bytes("G\0\x1b\\=1\n") + "Glow=" + std::string(70, '9') + "\n",
+                    "FILE:1: cannot read 'G\\x00\\x1b\\x5c=1'; the line is ignored\n"
+                    "FILE:2: cannot read 'Glow=" + std::string(55, '9') + "'...; the line is ignored\n"},
+        TReportCase{"OverSixtyFourKiB", "Glow=1\n" + std::string(64 * 1024, '#'),
+                    "FILE: larger than 64 KiB, not read; the defaults are used\n"},
+        TReportCase{"ExactlySixtyFourKiBIsRead", "Glow=x\n" + std::string(64 * 1024 - 7, '#'),
+                    "FILE:1: cannot read 'Glow=x'; the line is ignored\n"}),
+    [](const ::testing::TestParamInfo<TReportCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TStoreDir, AFileOverSixtyFourKiBGivesTheDefaults) {
+    Write("Glow=1\n" + std::string(64 * 1024, '#'));
+    EXPECT_EQ(Load(), DefaultSettings());
+}
+
+TEST_F(TStoreDir, SavingReportsNothingAndKeepsUnsetValuesAsWritten) {
+    Write("Color = #00B0FF \nGlow=1x\nExtra=0009\nGlow=4\n");
+    std::ostringstream reports;
+    TFileSettingsStore store(File, &reports);
+    store.OpenForWrite()->Set("Glow", 40);
+    EXPECT_EQ(Read(), "Glow=40\nColor = #00B0FF\nExtra=0009\n");
+    EXPECT_EQ(reports.str(), "") << "a save must not report the old file's lines";
+    EXPECT_EQ(Load().Color, 0xFFB000u);
 }
 
 // Sets or clears an environment variable for one scope.
