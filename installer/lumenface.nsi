@@ -44,6 +44,8 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
+; No build times of the packed files inside: the same files give the same setup program.
+SetDateSave off
 ManifestDPIAware true
 ManifestSupportedOS all
 BrandingText "${PRODUCT} ${VERSION}"

@@ -69,3 +69,13 @@ stop_xvfb() {
     XVFB_PID=
   fi
 }
+
+# Exports SOURCE_DATE_EPOCH, the time that release files carry, as the last
+# commit's time unless the caller set it already.
+export_source_date_epoch() {
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null) ||
+      { echo "no git history in $ROOT to take SOURCE_DATE_EPOCH from" >&2; return 1; }
+  fi
+  export SOURCE_DATE_EPOCH
+}
