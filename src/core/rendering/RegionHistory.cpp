@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "FX.h"
-#include "RegionDifference.h"
 
 namespace lumenface {
 namespace {
@@ -109,7 +108,7 @@ void TRegionHistory::AdvanceHistory() {
     RecordedSlot = HistoryPos;
 }
 
-bool TRegionHistory::InsideRecordedShape(const TRect& box) const {
+bool TRegionHistory::InsideOneRecordedShape(const TRect& box) const {
     if (RecordedSlot != HistoryPos) return false;
     // Polygon regions hold no pixel beyond PolygonLimit: boxes stay inside the frame.
     if (Frame.Right > TRegion::PolygonLimit || Frame.Bottom > TRegion::PolygonLimit) return false;
@@ -181,7 +180,7 @@ void TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
     rest.Clear();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TRect& box = boxes[i];
-        if (InsideRecordedShape(rowsBoxes[i]) || (current && current->Covers(box)))
+        if (InsideOneRecordedShape(rowsBoxes[i]) || (current && current->Covers(box)))
             result.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
         else if (any && Overlaps(box, bounds))
             rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
@@ -241,30 +240,6 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius, Blurring);
 }
 
-// The union of one form changes from frame m - 1 to frame m only where
-// frame m's record differs from frame m - 1's (what arrived) or frame
-// m - 20's from frame m - 19's (what left).
-bool TRegionHistory::FollowGlowArea(std::vector<TRect>& changes) {
-    const auto rows = [&](std::int32_t slot) -> const TRegion& {
-        const std::optional<TRegion>& r = History[static_cast<std::size_t>(slot)].Rows;
-        return r ? *r : NoRecord;
-    };
-    const std::int32_t before = (HistoryPos + HistorySize - 1) % HistorySize;
-    std::vector<TRect>& newest = SlotChanges[static_cast<std::size_t>(HistoryPos)];
-    DifferenceRects(rows(before), rows(HistoryPos), newest);
-    const std::vector<TRect>& arrived = newest;
-    if (FramesFollowed <= HistorySize) ++FramesFollowed;
-    if (FramesFollowed <= HistorySize) return false;
-    const std::vector<TRect>& left = SlotChanges[static_cast<std::size_t>((HistoryPos + 1) % HistorySize)];
-    changes.clear();
-    for (const std::vector<TRect>* list : {&arrived, &left})
-        for (const TRect& r : *list) {
-            const TRect inside = Intersection(r, Frame);
-            if (inside.Left < inside.Right && inside.Top < inside.Bottom) changes.push_back(inside);
-        }
-    return true;
-}
-
 void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
                                   std::span<const TRect> areaColumns) {
     Glowed.Forget();  // the cache keeps an earlier frame's blur
@@ -272,7 +247,7 @@ void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t rad
               static_cast<std::int32_t>(areaColumns.size()), radius, Blurring);
 }
 
-bool TRegionHistory::RecordedNear(const TRect& box) const {
+bool TRegionHistory::MeetsRecords(const TRect& box) const {
     return std::any_of(History.begin(), History.end(),
                        [&](const THistorySlot& slot) { return slot.Rows && slot.Rows->Meets(box); });
 }

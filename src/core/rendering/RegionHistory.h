@@ -52,14 +52,9 @@ public:
     void GlowPass(const TPixelSurface& surface, std::int32_t radius,
                   const TDrawnArea* blackBeyond = nullptr);
 
-    // For a frame drawn again only where it changed, after its records:
-    // where the union of every slot, within the frame, may differ from the
-    // last frame's, into `changes` (frame coordinates; the columns form is
-    // the same shapes exchanged, so it changes in the same pixels). False
-    // while the frames before were not all followed so.
-    bool FollowGlowArea(std::vector<TRect>& changes);
-    // Blurs that union where it lies within an area of the frame, given as
-    // two banded lists, of it and of its transpose: every pixel more than
+    // Blurs the union of every slot where it lies within an area of the
+    // frame, given as two banded lists, of it and of its transpose: every
+    // pixel more than
     // the radius inside the area comes out as the whole glow pass makes it;
     // pixels of the area nearer its edge may not, and nothing outside it
     // changes.
@@ -71,16 +66,13 @@ public:
     // inside the area come out as the whole glow pass makes them.
     void GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
                       std::span<const TRect> areaColumns);
-    // Whether the box, grown by the radius, lies inside one shape recorded
-    // for this frame: then the blur of its pixels comes out the same
-    // whatever else is recorded around them.
-    bool RecordedAround(const TRect& box, std::int32_t radius) const {
-        return InsideRecordedShape(Grown(box, radius));
-    }
+    // Whether one shape recorded into the current slot since it was
+    // started holds every pixel of the box (frame coordinates): then the
+    // slot, and so the union of all, does, and the blur of pixels inside
+    // it comes out the same whatever else is recorded around them.
+    bool InsideOneRecordedShape(const TRect& box) const;
     // Whether the box meets anything recorded in the history.
-    bool RecordedNear(const TRect& box) const;
-    // The next FollowGlowArea has nothing to compare with.
-    void ForgetGlowArea() { FramesFollowed = 0; }
+    bool MeetsRecords(const TRect& box) const;
 
     TRegion FullRowsRegion;     // (0, 0, width, height)
     TRegion FullColumnsRegion;  // (0, 0, height, width)
@@ -97,11 +89,6 @@ private:
     template <typename TField>
     void RecordedWithin(const std::vector<TRect>& boxes, const std::vector<TRect>& rowsBoxes,
                         TRegionUnion& unions, TField field, TRegion& result);
-    // Whether one shape recorded into the current slot since it was
-    // started holds every pixel of the box (frame coordinates): then the
-    // slot, and so the union of all, does, and neither need be read.
-    bool InsideRecordedShape(const TRect& box) const;
-
     TRect Frame;  // (0, 0, width, height)
     // The current slot's shapes as recorded (rows form): rectangles, and
     // polygons of four points that are convex.
@@ -128,12 +115,7 @@ private:
     std::vector<TRect> RowRects;
     std::vector<TRect> ColumnRects;
     TBlurBuffers Blurring;
-    // Per slot, where its record differs from the one before it; the
-    // union can change only where the newest or the oldest of these lies.
-    std::array<std::vector<TRect>, HistorySize> SlotChanges;
-    std::int32_t FramesFollowed = 0;
     TRegion WithinColumns;
-    TRegion NoRecord;  // an empty slot's
     TRegion Within;  // GlowPassWithin's area, each form in turn
 };
 

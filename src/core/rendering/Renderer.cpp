@@ -1,6 +1,6 @@
 // The renderer classes and the frame cycle.
 //
-// Plain rule of the clear (ClearFrame): a frame that starts black has every
+// Plain rule of the clear (TFramePlanner::StartWhole): a frame that starts black has every
 // pixel of the frame buffer cleared. Only the boxes the last frame drew in
 // are cleared when they are known, since every other pixel is black
 // already. Held there by tests/core/rendering/RendererTest.cpp, whose
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "IntMath.h"
 #include "fill.h"
 
 namespace lumenface {
@@ -24,177 +25,136 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
       MemDC(services.Canvases.CreateCanvas(Width, Height)),
       FrameBits(MemDC->Surface().Bits),
       Services(services),
-      Changed(Width, Height),
-      Redrawn(Width, Height),
-      Columns(Width, Height) {
-    // Runs of tiles: at most one for every other tile.
-    const std::size_t tiles =
-        static_cast<std::size_t>(Changed.TilesFor(Width)) * static_cast<std::size_t>(Changed.TilesFor(Height));
-    Runs.reserve(tiles / 2 + 1);
-    ColumnRuns.reserve(tiles / 2 + 1);
-    KeptRuns.reserve(tiles / 2 + 1);
-    InChanged.reserve(1024);
-    ClearOfArea.reserve(1024);
-    InnerRuns.reserve(tiles / 2 + 1);
+      Planner(Width, Height, *this) {
     Moved.reserve(256);
-    InRedrawn.reserve(1024);
 }
 
 std::int32_t TBitmapRenderer::GlowRadius() const { return (Width * Glow) / 3000; }
 
 TPixelSurface TBitmapRenderer::Surface() const { return {FrameBits, Width, Height, Width}; }
 
+TFrameSettings TBitmapRenderer::FrameSettings() const {
+    TFrameSettings settings;
+    settings.GlowRadius = GlowRadius();
+    settings.Glow = Glow > 0;
+    settings.StartsBlack = Afterglow == 0;
+    return settings;
+}
+
 void TBitmapRenderer::Paint(TCopyTarget dc) {
     LocalTime = Services.Clock.LocalNow();
     FrameTime = SystemTimeToDate(LocalTime);
     const TPixelSurface surface = Surface();
-    ChangeKnown = false;  // until the frame is drawn
-    ChangesInPart = false;
-    if (DrawsChangesOnly && DrawsOnlyThroughCanvas() && MemDC->PredictsDrawing()) PaintRecorded(surface);
-    else PaintDirect(surface);
+    const TFrameSettings settings = FrameSettings();
+    Planner.BeginFrame();
+    if (Afterglow > 0) AfterglowPass(surface);
+    Recording = Glow > 0 || Afterglow > 0;
+    const TFramePlan plan = Plan(settings);
+    switch (plan.Kind) {
+        case TFrameKind::FaceDrawn:
+            DrawWhole(surface, settings, [&](int n) {
+                if (n == 1) Recording = false;
+                DrawFace();
+            });
+            break;
+        case TFrameKind::Replayed:
+            DrawWhole(surface, settings, [&](int) {
+                Planner.Recorder().Replay([](std::size_t) { return true; },
+                                          [&](const TFrameRecorder::TCall&, const TPoint* p, std::int32_t n,
+                                              COLORREF c, std::int32_t f) {
+                                              FillPolygon(surface, p, n, c, f);
+                                              Planner.Drawn().AddPolygon(p, n, f);
+                                          });
+            });
+            break;
+        case TFrameKind::Unchanged: break;
+        case TFrameKind::InPart: DrawInPart(surface, plan); break;
+    }
+    Planner.Finished(plan, settings);
     MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
 }
 
-template <typename TPass>
-void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, TPass pass) {
-    const bool startsBlack = Afterglow == 0;
-    const bool clearedKnown = startsBlack && DrawnKnown;
-    if (startsBlack) ClearFrame();
-    DrawnKnown = false;  // until everything this frame draws is noted
+TFramePlan TBitmapRenderer::Plan(const TFrameSettings& settings) {
+    if (!DrawsChangesOnly || !DrawsOnlyThroughCanvas() || !MemDC->PredictsDrawing())
+        return Planner.PlanFaceDrawn();
+    Planner.Capture(MemDC, [&] { DrawFace(); });
+    Recording = false;
+    return Planner.PlanRecorded(settings);
+}
 
+template <typename TPass>
+void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettings& settings, TPass pass) {
+    Planner.StartWhole(*MemDC, settings);
     pass(0);
-    if (Glow > 0) {
-        MemDC->TakeDrawnArea(Drawn);
-        // After a black start every pixel outside Drawn is black.
-        GlowPass(surface, GlowRadius(), startsBlack ? &Drawn : nullptr);
+    if (settings.Glow) {
+        TDrawnArea& drawn = Planner.Drawn();
+        MemDC->TakeDrawnArea(drawn);
+        // After a black start every pixel outside the drawn area is black.
+        GlowPass(surface, settings.GlowRadius, settings.StartsBlack ? &drawn : nullptr);
         // Each pass moves a pixel's light at most the radius along its axis.
-        Drawn.Widen(GlowRadius());
+        drawn.Widen(settings.GlowRadius);
         pass(1);  // the face again, sharp on its blurred copy
     }
-
-    MemDC->TakeDrawnArea(Drawn);
-    if (startsBlack) DrawnKnown = true;
-    else Drawn.Clear();
-    ChangeKnown = clearedKnown;
+    MemDC->TakeDrawnArea(Planner.Drawn());
 }
 
-void TBitmapRenderer::PaintDirect(const TPixelSurface& surface) {
-    LastFrameKept = false;
-    if (Afterglow > 0) AfterglowPass(surface);
-    Recording = Glow > 0 || Afterglow > 0;
-    DrawWhole(surface, [&](int n) {
-        if (n == 1) Recording = false;
-        DrawFace();
-    });
+void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan& plan) {
+    Planner.KeepRing(surface);
+    for (const TRect& r : plan.Tiles) MemDC->FillBlack(r);
+    ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
+    if (plan.Blur != TTileBlur::None) {
+        if (plan.Blur == TTileBlur::Whole) GlowPassOver(surface, GlowRadius(), plan.Tiles, plan.Columns);
+        else GlowPassWithin(surface, GlowRadius(), plan.Tiles, plan.Columns);
+        ReplayWithin(surface, plan.WholeInChanged, plan.Changed);  // sharp on the blur
+    }
+    Planner.RestoreRing(surface);
+    MemDC->TakeDrawnArea(Planner.Drawn());
 }
 
-void TBitmapRenderer::Capture() {
-    if (!Recorder) {
-        auto recorder = std::make_unique<TFrameRecorder>(*MemDC);
-        Recorder = recorder.get();
-        RecorderCanvas = std::move(recorder);
-    }
-    Recorder->Begin();
-    // The face draws on the recorder, as MemDC, until it returns or throws.
-    struct TSwap {
-        TBitmapRenderer& R;
-        explicit TSwap(TBitmapRenderer& r) : R(r) {
-            std::swap(R.MemDC, R.RecorderCanvas);
-            R.Capturing = true;
-        }
-        ~TSwap() {
-            R.Capturing = false;
-            std::swap(R.MemDC, R.RecorderCanvas);
-        }
-    } swap(*this);
-    DrawFace();
-}
-
-void TBitmapRenderer::PaintRecorded(const TPixelSurface& surface) {
-    const bool kept = LastFrameKept;
-    LastFrameKept = false;  // until this frame is drawn whole
-    if (Afterglow > 0) AfterglowPass(surface);
-    Recording = Glow > 0 || Afterglow > 0;
-    Capture();
-    Recording = false;
-    if (!Recorder->Replayable()) {
-        AreaFree = false;  // not asked of this frame
-        ForgetGlowArea();
-        DrawWhole(surface, [&](int) { DrawFace(); });
-        return;
-    }
-    const bool glow = Glow > 0;
-    const bool startsBlack = Afterglow == 0;
-    // With glow, a frame drawn in part needs to know where the glow's area
-    // changed, unless that cannot matter in this frame or the last.
-    const bool wasFree = AreaFree;
-    AreaFree = glow && startsBlack && AreaFreeBlocked == 0 && GlowAreaFree(GlowRadius());
-    if (AreaFreeBlocked > 0) --AreaFreeBlocked;
-    bool areaKnown = !glow;
-    if (AreaFree) {
-        ForgetGlowArea();
-        areaKnown = wasFree;
-    } else if (glow && startsBlack) {
-        areaKnown = FollowGlowArea(AreaChanges);
-    } else {
-        ForgetGlowArea();
-    }
-    const bool inPart = kept && startsBlack && areaKnown && GlowRadius() == LastRadius;
-    const TFrameRecorder::TChange change = inPart ? Recorder->Compare() : TFrameRecorder::TChange{};
-    if (change.Comparable && !DrawChanges(surface, change, AreaFree)) {
-        // The area mattered after all: follow it for a while.
-        AreaFree = false;
-        AreaFreeBlocked = HistorySize + 1;
-    }
-    if (!change.Comparable || !ChangesInPart) {
-        DrawWhole(surface, [&](int) {
-            Recorder->Replay([](std::size_t) { return true; },
-                             [&](const TFrameRecorder::TCall&, const TPoint* p, std::int32_t n, COLORREF c,
-                                 std::int32_t f) { FillRecorded(surface, p, n, c, f, true); });
+void TBitmapRenderer::ReplayWithin(const TPixelSurface& surface, std::span<const std::uint8_t> whole,
+                                   std::span<const TRect> runs) {
+    TFrameRecorder& recorder = Planner.Recorder();
+    const TFrameRecorder::TFrame& now = recorder.Current();
+    recorder.Replay(
+        [&](std::size_t i) { return whole[i] != 0 || TFrameRecorder::Movable(now.Calls[i]); },
+        [&](const TFrameRecorder::TCall& call, const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
+            if (TFrameRecorder::Movable(call)) FillWithin(surface, runs, p, n, c, f);
+            else FillPolygon(surface, p, n, c, f);
         });
-    }
-    LastRadius = GlowRadius();
-    LastFrameKept = startsBlack;
 }
 
-void TBitmapRenderer::FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count,
-                                   COLORREF color, std::int32_t factor, bool note) {
-    FillPolygon(surface, points, count, color, factor);
-    if (note) Drawn.AddPolygon(points, count, factor);
-}
-
-void TBitmapRenderer::ClearFrame() {
-    if (!DrawnKnown) {
-        MemDC->FillBlack({0, 0, Width, Height});
-    } else {
-        for (const TRect& box : Drawn.Boxes()) {
-            const TRect inside = Intersection(box, {0, 0, Width, Height});
-            if (inside.Left < inside.Right && inside.Top < inside.Bottom) MemDC->FillBlack(inside);
-        }
+void TBitmapRenderer::FillWithin(const TPixelSurface& surface, std::span<const TRect> runs,
+                                 const TPoint* points, std::int32_t count, COLORREF color, std::int32_t factor) {
+    if (count <= 0 || factor <= 0) return;
+    std::int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
+    for (std::int32_t i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].X), maxX = std::max(maxX, points[i].X);
+        minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
     }
-    std::swap(Cleared, Drawn);  // kept for ChangedArea; no allocation
-    Drawn.Clear();
-}
-
-bool TBitmapRenderer::ChangedArea(TDrawnArea& into) const {
-    if (!ChangeKnown) return false;
-    if (ChangesInPart) {
-        for (const TRect& box : PartChanges.Boxes()) into.Add(box);
-        return true;
+    const auto pixel = [&](std::int32_t v, std::int32_t by) { return static_cast<std::int32_t>(FloorDiv(v, factor) + by); };
+    const TRect box{pixel(minX, -1), pixel(minY, -1), pixel(maxX, 2), pixel(maxY, 2)};
+    for (const TRect& run : runs) {
+        if (!Overlaps(run, box)) continue;
+        // The fill's pixels depend on the points' places within the pixel
+        // grid only: moved by whole pixels, the polygon gives the same
+        // pixels in the run's own surface.
+        Moved.resize(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            Moved[static_cast<std::size_t>(i)] = {points[i].X - run.Left * factor, points[i].Y - run.Top * factor};
+        const TPixelSurface part{surface.Bits + static_cast<std::ptrdiff_t>(run.Top) * surface.Stride + run.Left,
+                                 run.Right - run.Left, run.Bottom - run.Top, surface.Stride};
+        FillPolygon(part, Moved.data(), count, color, factor);
     }
-    for (const TDrawnArea* area : {&Cleared, &Drawn})
-        for (const TRect& box : area->Boxes()) into.Add(box);
-    return true;
 }
 
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,
                                        std::int32_t count, COLORREF color, std::int32_t factor) {
-    if (Capturing) {
-        Recorder->AddPolygon(points, count, color, factor);
+    if (Planner.Capturing()) {
+        Planner.Recorder().AddPolygon(points, count, color, factor);
         return;
     }
     FillPolygon(surface, points, count, color, factor);
-    Drawn.AddPolygon(points, count, factor);
+    Planner.Drawn().AddPolygon(points, count, factor);
 }
 
 TFontDesc TClockBitmapRenderer::CaptionFontDesc(std::int32_t frameHeight) {

@@ -7,17 +7,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
 #include "Clock.h"
 #include "DrawnArea.h"
+#include "FramePlan.h"
 #include "FrameRecorder.h"
 #include "Locale.h"
 #include "OleDate.h"
 #include "Publisher.h"
 #include "RegionHistory.h"
-#include "TileSet.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -78,13 +80,9 @@ public:
     bool DrawsChangesOnly = true;
 
     // After a Paint: whether the boxes where its frame may differ from the
-    // frame before are known; when they are, adds them to `into` (for a
-    // frame drawn in part the tiles it drew again; otherwise the boxes the
-    // frame before drew in, which the black start cleared, and those this
-    // frame drew in, every other pixel black in both). Not known after the
-    // first frame, a frame with afterglow or the one after it, a frame
-    // drawn whole after one drawn in part, or a frame that did not finish.
-    bool ChangedArea(TDrawnArea& into) const;
+    // frame before are known, and when they are, those boxes added to
+    // `into` (TFramePlanner::ChangedArea).
+    bool ChangedArea(TDrawnArea& into) const { return Planner.ChangedArea(into); }
 
     // The frame buffer as the raster routines see it.
     TPixelSurface Surface() const;
@@ -108,86 +106,31 @@ protected:
     void FillFramePolygon(const TPixelSurface& surface, const TPoint* points, std::int32_t count,
                           COLORREF color, std::int32_t factor);
     // Declares a box holding pixels written straight to FrameBits.
-    void NoteDrawn(const TRect& box) { Drawn.Add(box); }
+    void NoteDrawn(const TRect& box) { Planner.Drawn().Add(box); }
 
 private:
-    // Makes the frame black: only the boxes the last frame drew in when
-    // they are known, the whole frame otherwise.
-    void ClearFrame();
-    // The frame cycle after the time stamp, with the face drawing itself.
-    void PaintDirect(const TPixelSurface& surface);
-    // The same, the face's calls taken down first and played back.
-    void PaintRecorded(const TPixelSurface& surface);
-    // The face's calls for this frame, into the recorder.
-    void Capture();
-    // Clear or fade, the first pass, the glow and the second pass over the
-    // whole frame; pass(n) draws pass n (0 or 1).
+    // What this frame is drawn with.
+    TFrameSettings FrameSettings() const;
+    // The plan of this frame, its calls taken down first when they can be.
+    TFramePlan Plan(const TFrameSettings& settings);
+    // Makes the frame black or lets it fade, then draws pass 0, the glow
+    // and pass 1 over the whole frame; pass(n) draws pass n (0 or 1).
     template <typename TPass>
-    void DrawWhole(const TPixelSurface& surface, TPass pass);
-    // Only where this frame's calls, or the glow's area, differ from the
-    // last frame's (which the frame buffer holds).
-    // False, drawing nothing, when the glow's area turns out to matter there
-    // after all (areaFree: see GlowAreaFree). PartialFrame.cpp.
-    bool DrawChanges(const TPixelSurface& surface, const TFrameRecorder::TChange& change, bool areaFree);
-    // Changed and Redrawn for the change, and the calls drawn whole in each;
-    // false when nothing changed.
-    bool MarkChanges(const TFrameRecorder::TChange& change, bool areaFree);
-    // Whether the calls marked in ClearOfArea keep out of Redrawn by the radius.
-    bool ClearCallsStayOut() const;
+    void DrawWhole(const TPixelSurface& surface, const TFrameSettings& settings, TPass pass);
+    // The plan's tiles: cleared, played back, blurred and drawn sharp again,
+    // the ring around them put back.
+    void DrawInPart(const TPixelSurface& surface, const TFramePlan& plan);
     // Plays the frame back: the calls marked in whole, and every movable
     // polygon filled within the runs.
-    void ReplayWithin(const TPixelSurface& surface, const std::vector<std::uint8_t>& whole,
-                      const std::vector<TRect>& runs);
-    // Whether the glow of this frame's drawing comes out the same whatever
-    // the recorded area is, within any area that keeps clear of the calls
-    // marked in ClearOfArea: each drawing call lies, grown by the radius,
-    // inside a shape recorded for this frame, or, grown by the radius too,
-    // clear of everything recorded (marked). When the last frame's drawing
-    // was so too, its calls clear of its recorded area are the same calls,
-    // and the glow's area changed nowhere near what either frame drew.
-    bool GlowAreaFree(std::int32_t radius);
+    void ReplayWithin(const TPixelSurface& surface, std::span<const std::uint8_t> whole,
+                      std::span<const TRect> runs);
     // FillPolygon of the frame within each of the runs only.
-    void FillWithin(const TPixelSurface& surface, const std::vector<TRect>& runs, const TPoint* points,
+    void FillWithin(const TPixelSurface& surface, std::span<const TRect> runs, const TPoint* points,
                     std::int32_t count, COLORREF color, std::int32_t factor);
-    void FillRecorded(const TPixelSurface& surface, const TPoint* points, std::int32_t count, COLORREF color,
-                      std::int32_t factor, bool note);
 
     TRenderServices Services;
-    // Where the frame may hold non-black pixels; complete while DrawnKnown.
-    // It is known after a frame that started black and drew to the end
-    // (writes to FrameBits from outside the renderer are not seen).
-    TDrawnArea Drawn;
-    bool DrawnKnown = false;
-    // What the last frame's black start cleared: the frame before's Drawn.
-    TDrawnArea Cleared;
-    bool ChangeKnown = false;
-    // With frames drawn in part: where the last frame may differ from the
-    // one before (ChangeKnown).
-    bool ChangesInPart = false;
-    TDrawnArea PartChanges;
-
-    // Frames taken down and drawn again in part (DrawsOnlyThroughCanvas).
-    // The recorder is MemDC while the face draws, RecorderCanvas the real
-    // canvas then; the other way round otherwise.
-    std::unique_ptr<TCanvas> RecorderCanvas;
-    TFrameRecorder* Recorder = nullptr;
-    bool Capturing = false;
-    // The frame buffer holds the recorder's previous frame, drawn to the end.
-    bool LastFrameKept = false;
-    std::int32_t LastRadius = 0;
-    // Frames whose glow's area did not matter (GlowAreaFree): this one and
-    // the last; frames to go before it is asked again, after it failed
-    // within a frame.
-    bool AreaFree = false;
-    std::int32_t AreaFreeBlocked = 0;
-    std::vector<std::uint8_t> ClearOfArea;
-    TTileSet Changed;  // where this frame differs from the last
-    TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
-    TTileSet Columns;  // what the blur's column pass works on: Changed and the input above and below
-    std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn in each
-    std::vector<TRect> AreaChanges, Runs, InnerRuns, ColumnRuns, KeptRuns;
+    TFramePlanner Planner;
     std::vector<TPoint> Moved;  // a polygon moved into a run's own surface
-    std::vector<std::uint32_t> KeptPixels;
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

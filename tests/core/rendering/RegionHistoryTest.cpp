@@ -310,13 +310,14 @@ std::vector<char> UnionBitmap(const std::array<THistorySlot, HistorySize>& histo
 // Shapes that stay, shapes that move a little each frame, and shapes now
 // and then: every pixel where the union changed from the frame before lies
 // in the changes named, once twenty frames have been followed.
-TEST_F(RegionHistory, FollowingTheGlowAreaNamesEveryPixelWhereTheUnionChanged) {
+TEST_F(RegionHistory, FollowingItsChangesNamesEveryPixelWhereTheUnionChanged) {
     std::mt19937 rng(7);
+    THistoryChanges followed(W, H);
     std::vector<TRect> changes;
     std::vector<char> before = UnionBitmap(Face.History, W, H);
     Face.Recording = true;
     for (int frame = 0; frame < 200; ++frame) {
-        if (frame == 120) Face.ForgetGlowArea();
+        if (frame == 120) followed.Forget();
         Face.AdvanceHistory();
         Face.RecordRect(2, 2, 10, 9);  // stays
         const std::int32_t m = frame % 30;
@@ -324,7 +325,7 @@ TEST_F(RegionHistory, FollowingTheGlowAreaNamesEveryPixelWhereTheUnionChanged) {
         TPoint hand[4] = {{32, 24}, {32 + (frame % 17), 4}, {34 + (frame % 17), 5}, {34, 25}};
         Face.RecordPolygon(hand, 4);
         if (rng() % 9 == 0) Face.RecordRect(int(rng() % 70) - 3, int(rng() % 50) - 3, int(rng() % 70), int(rng() % 50));
-        const bool known = Face.FollowGlowArea(changes);
+        const bool known = followed.Follow(Face, changes);
         const bool followed = frame >= HistorySize && (frame < 120 || frame >= 120 + HistorySize);
         EXPECT_EQ(known, followed) << "frame " << frame;
         const std::vector<char> now = UnionBitmap(Face.History, W, H);

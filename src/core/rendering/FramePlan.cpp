@@ -1,0 +1,262 @@
+#include "FramePlan.h"
+
+#include <algorithm>
+
+
+namespace lumenface {
+namespace {
+
+// Adds to tiles the boxes of every drawing call that touches them, until
+// every call that touches them lies inside, so that they can be drawn whole
+// there; in[i] says which calls do.
+void CloseOver(const TFrameRecorder::TFrame& frame, TTileSet& tiles, std::vector<std::uint8_t>& in) {
+    in.assign(frame.Calls.size(), 0);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t i = 0; i < frame.Calls.size(); ++i) {
+            const TFrameRecorder::TCall& call = frame.Calls[i];
+            // Polygons that can be are filled within the tiles only.
+            if (in[i] || call.BoxCount == 0 || TFrameRecorder::Movable(call)) continue;
+            const std::span<const TRect> boxes = frame.BoxesOf(call);
+            if (std::none_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return tiles.Touches(b); }))
+                continue;
+            in[i] = 1;
+            for (const TRect& b : boxes) tiles.Add(b);
+            grew = true;
+        }
+    }
+}
+
+void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::size_t end, TTileSet& tiles) {
+    for (std::size_t i = first; i < end; ++i)
+        for (const TRect& b : frame.BoxesOf(frame.Calls[i])) tiles.Add(b);
+}
+
+}  // namespace
+
+TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHistory& history)
+    : Width(width),
+      Height(height),
+      History(history),
+      Followed(width, height),
+      Changed(width, height),
+      Redrawn(width, height),
+      Columns(width, height) {
+    // Runs of tiles: at most one for every other tile.
+    const std::size_t tiles =
+        static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
+    for (std::vector<TRect>* runs : {&Runs, &InnerRuns, &ColumnRuns, &RingRuns}) runs->reserve(tiles / 2 + 1);
+    InChanged.reserve(1024);
+    InRedrawn.reserve(1024);
+    Unrecorded.reserve(1024);
+}
+
+void TFramePlanner::BeginFrame() {
+    ChangeKnown = TChangeKnown::No;
+    BufferBefore = Buffer;
+    // The recorder's last frame no longer counts as drawn until this one is.
+    if (Buffer == TBuffer::Recorded) Buffer = TBuffer::Drawn;
+    else if (Buffer == TBuffer::InPart) Buffer = TBuffer::Unknown;
+}
+
+TFramePlan TFramePlanner::PlanFaceDrawn() {
+    // The history's changes are not followed through this frame.
+    HistoryFree = false;
+    Followed.Forget();
+    return {};
+}
+
+TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
+    if (!RecorderOf->Replayable()) return PlanFaceDrawn();
+    const bool inPart = MayDrawInPart(settings);
+    const TFrameRecorder::TChange change = inPart ? RecorderOf->Compare() : TFrameRecorder::TChange{};
+    TFramePlan plan;
+    plan.Kind = TFrameKind::Replayed;
+    if (!change.Comparable) return plan;
+    if (!MarkChanges(change, settings)) {
+        InnerRuns.clear();
+        plan.Kind = TFrameKind::Unchanged;
+        return plan;
+    }
+    // Blurring all of Redrawn as if recorded holds while the calls clear of
+    // the history stay out of it; when they do not, the history is followed
+    // for a while.
+    if (settings.Glow && HistoryFree && !UnrecordedStayOut(settings.GlowRadius)) {
+        HistoryFree = false;
+        HistoryFreePause = HistorySize + 1;
+        return plan;
+    }
+    Redrawn.Runs(RingRuns, &Changed);
+    Redrawn.Runs(Runs);
+    Changed.Runs(InnerRuns);
+    if (settings.Glow) {
+        // The column pass need only reach Changed's columns; the row pass
+        // gives it its input in all of Redrawn.
+        Columns = Changed;
+        Columns.Grow(0, Columns.TilesFor(settings.GlowRadius));
+        Columns.ColumnRuns(ColumnRuns);
+    }
+    return InPartPlan(settings);
+}
+
+TFramePlan TFramePlanner::InPartPlan(const TFrameSettings& settings) const {
+    TFramePlan plan;
+    plan.Kind = TFrameKind::InPart;
+    plan.Tiles = Runs;
+    plan.Changed = InnerRuns;
+    plan.Columns = ColumnRuns;
+    plan.WholeInTiles = InRedrawn;
+    plan.WholeInChanged = InChanged;
+    plan.Blur = !settings.Glow ? TTileBlur::None : HistoryFree ? TTileBlur::Whole : TTileBlur::Recorded;
+    return plan;
+}
+
+bool TFramePlanner::MayDrawInPart(const TFrameSettings& settings) {
+    const bool kept = BufferBefore == TBuffer::Recorded || BufferBefore == TBuffer::InPart;
+    const bool glow = settings.Glow;
+    const bool startsBlack = settings.StartsBlack;
+    // With glow, a frame drawn in part needs to know where the history
+    // changed, unless that cannot matter in this frame or the last.
+    const bool wasFree = HistoryFree;
+    HistoryFree = glow && startsBlack && HistoryFreePause == 0 && HistoryCannotMatter(settings.GlowRadius);
+    if (HistoryFreePause > 0) --HistoryFreePause;
+    bool historyKnown = !glow;
+    if (HistoryFree) {
+        Followed.Forget();
+        historyKnown = wasFree;
+    } else if (glow && startsBlack) {
+        historyKnown = Followed.Follow(History, HistoryChanged);
+    } else {
+        Followed.Forget();
+    }
+    return kept && startsBlack && historyKnown && settings.GlowRadius == LastRadius;
+}
+
+bool TFramePlanner::MarkChanges(const TFrameRecorder::TChange& change, const TFrameSettings& settings) {
+    const TFrameRecorder::TFrame& now = RecorderOf->Current();
+    Changed.Clear();
+    AddCallBoxes(RecorderOf->Previous(), change.First, change.OldEnd, Changed);
+    AddCallBoxes(now, change.First, change.NewEnd, Changed);
+    if (settings.Glow && !HistoryFree) {
+        for (const TRect& r : HistoryChanged) Changed.Add(r);
+    }
+    if (Changed.IsEmpty()) return false;
+    // A changed input pixel changes the blur within the radius of it.
+    const std::int32_t reach = settings.Glow ? Changed.TilesFor(settings.GlowRadius) : 0;
+    Changed.Grow(reach);
+    CloseOver(now, Changed, InChanged);
+    Redrawn = Changed;
+    Redrawn.Grow(reach);
+    CloseOver(now, Redrawn, InRedrawn);
+    return true;
+}
+
+bool TFramePlanner::HistoryCannotMatter(std::int32_t radius) {
+    const TFrameRecorder::TFrame& now = RecorderOf->Current();
+    Unrecorded.assign(now.Calls.size(), 0);
+    for (std::size_t i = 0; i < now.Calls.size(); ++i) {
+        const std::span<const TRect> boxes = now.BoxesOf(now.Calls[i]);
+        if (std::all_of(boxes.begin(), boxes.end(),
+                        [&](const TRect& b) { return History.InsideOneRecordedShape(Grown(b, radius)); }))
+            continue;
+        const bool clear = std::none_of(boxes.begin(), boxes.end(),
+                                        [&](const TRect& b) { return History.MeetsRecords(Grown(b, radius)); });
+        if (!clear) return false;
+        Unrecorded[i] = 1;
+    }
+    return true;
+}
+
+bool TFramePlanner::UnrecordedStayOut(std::int32_t radius) const {
+    const TFrameRecorder::TFrame& now = RecorderOf->Current();
+    for (std::size_t i = 0; i < now.Calls.size(); ++i) {
+        if (!Unrecorded[i]) continue;
+        const std::span<const TRect> boxes = now.BoxesOf(now.Calls[i]);
+        if (std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) { return Redrawn.Touches(Grown(b, radius)); }))
+            return false;
+    }
+    return true;
+}
+
+void TFramePlanner::StartWhole(TCanvas& canvas, const TFrameSettings& settings) {
+    const bool drawnKnown = Buffer == TBuffer::Drawn;
+    ClearedKnown = settings.StartsBlack && drawnKnown;
+    if (settings.StartsBlack) {
+        if (!drawnKnown) {
+            canvas.FillBlack({0, 0, Width, Height});
+        } else {
+            for (const TRect& box : DrawnNow.Boxes()) {
+                const TRect inside = Intersection(box, {0, 0, Width, Height});
+                if (inside.Left < inside.Right && inside.Top < inside.Bottom) canvas.FillBlack(inside);
+            }
+        }
+        std::swap(Cleared, DrawnNow);  // kept for ChangedArea; no allocation
+    }
+    DrawnNow.Clear();
+    Buffer = TBuffer::Unknown;  // until everything this frame draws is noted
+}
+
+void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings) {
+    switch (plan.Kind) {
+        case TFrameKind::FaceDrawn:
+        case TFrameKind::Replayed:
+            if (settings.StartsBlack) {
+                Buffer = plan.Kind == TFrameKind::Replayed ? TBuffer::Recorded : TBuffer::Drawn;
+            } else {
+                DrawnNow.Clear();
+                Buffer = TBuffer::Unknown;
+            }
+            ChangeKnown = ClearedKnown ? TChangeKnown::Whole : TChangeKnown::No;
+            break;
+        case TFrameKind::Unchanged:
+            Buffer = BufferBefore;  // the same pixels
+            PartChanged.Clear();
+            ChangeKnown = TChangeKnown::InPart;
+            break;
+        case TFrameKind::InPart:
+            // Where the frame holds lit pixels is no longer known: the next
+            // frame drawn whole clears all of it.
+            DrawnNow.Clear();
+            Buffer = TBuffer::InPart;
+            PartChanged.Clear();
+            for (const TRect& r : InnerRuns) PartChanged.Add(r);
+            ChangeKnown = TChangeKnown::InPart;
+            break;
+    }
+    if (plan.Kind != TFrameKind::FaceDrawn) LastRadius = settings.GlowRadius;
+}
+
+void TFramePlanner::KeepRing(const TPixelSurface& surface) {
+    RingPixels.clear();
+    for (const TRect& r : RingRuns)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            const std::uint32_t* row = surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride;
+            RingPixels.insert(RingPixels.end(), row + r.Left, row + r.Right);
+        }
+}
+
+void TFramePlanner::RestoreRing(const TPixelSurface& surface) const {
+    const std::uint32_t* from = RingPixels.data();
+    for (const TRect& r : RingRuns)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
+            std::copy(from, from + (r.Right - r.Left),
+                      surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride + r.Left);
+            from += r.Right - r.Left;
+        }
+}
+
+bool TFramePlanner::ChangedArea(TDrawnArea& into) const {
+    switch (ChangeKnown) {
+        case TChangeKnown::No: return false;
+        case TChangeKnown::InPart:
+            for (const TRect& box : PartChanged.Boxes()) into.Add(box);
+            return true;
+        case TChangeKnown::Whole:
+            for (const TDrawnArea* area : {&Cleared, &DrawnNow})
+                for (const TRect& box : area->Boxes()) into.Add(box);
+            return true;
+    }
+    return false;
+}
+
+}  // namespace lumenface

@@ -1,0 +1,210 @@
+// The frame plan: how each frame is drawn. The planner owns what lets a
+// frame be drawn only where it changed (the recorder of the face's canvas
+// calls, the changed and redrawn tile sets, the rule for when the glow's
+// area cannot matter, the history's changes followed after their warm-up)
+// and where the frame buffer may hold non-black pixels. Paint asks it for a
+// plan, draws what the plan says, and tells it the frame was drawn.
+//
+// Plain rule: every pixel comes out as the face drawing the whole frame
+// onto the canvas would leave it, and ChangedArea holds every pixel that
+// changed. Held there by tests/native/FrameUpdateTest.cpp, which compares
+// every frame with a twin that draws whole through the cairo canvas and
+// checks the changed area, and by tests/core/rendering/ChangedAreaTest.cpp.
+//
+// The tiles of the changed calls' boxes (old and new), grown by the blur's
+// reach, are Changed: the pixels that may differ. Those grown once more
+// are Redrawn: what the blur of Changed reads. Both take in the boxes of
+// every call other than a movable polygon that draws in them, so such calls
+// are played back whole; movable polygons are filled within the tiles only.
+// Redrawn is cleared, drawn, blurred and drawn sharp again within Changed;
+// the ring of Redrawn outside Changed gets its pixels back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "Canvas.h"
+#include "DrawnArea.h"
+#include "FrameRecorder.h"
+#include "HistoryChanges.h"
+#include "RegionHistory.h"
+#include "TileSet.h"
+#include "Types.h"
+
+namespace lumenface {
+
+enum class TFrameKind : std::uint8_t {
+    FaceDrawn,  // the face draws the whole frame itself
+    Replayed,   // the recorded calls are played back over the whole frame
+    Unchanged,  // the same calls as the last frame, which the buffer holds
+    InPart,     // drawn again only in tiles
+};
+
+// How the tiles of a frame drawn in part are blurred.
+enum class TTileBlur : std::uint8_t {
+    None,      // no glow
+    Recorded,  // the history's area within the tiles
+    Whole,     // all of the tiles, as if recorded: the history cannot matter
+};
+
+struct TFramePlan {
+    TFrameKind Kind = TFrameKind::FaceDrawn;
+    // The rest is for a frame drawn in part, valid until the next plan.
+    // Redrawn as runs: cleared, played back and blurred.
+    std::span<const TRect> Tiles;
+    // Changed as runs: where the frame may differ from the last, drawn
+    // sharp again on the blur.
+    std::span<const TRect> Changed;
+    // Changed with the blur's reach above and below, along columns with x
+    // and y exchanged: what the column pass works on.
+    std::span<const TRect> Columns;
+    // Per recorded call, whether it is played back whole within Tiles, and
+    // within Changed; movable polygons are filled within the runs instead.
+    std::span<const std::uint8_t> WholeInTiles, WholeInChanged;
+    TTileBlur Blur = TTileBlur::None;
+};
+
+// What a frame is drawn with.
+struct TFrameSettings {
+    std::int32_t GlowRadius = 0;
+    bool Glow = false;         // Glow > 0, even when the radius is 0
+    bool StartsBlack = true;   // no afterglow
+};
+
+class TFramePlanner {
+public:
+    TFramePlanner(std::int32_t width, std::int32_t height, TRegionHistory& history);
+
+    // The face's calls for this frame, into the recorder: draw() runs with
+    // the recorder in place of `canvas` (the renderer's MemDC), and `canvas`
+    // is put back when it returns or throws.
+    template <typename TDraw>
+    void Capture(std::unique_ptr<TCanvas>& canvas, TDraw draw);
+    bool Capturing() const { return IsCapturing; }
+    TFrameRecorder& Recorder() { return *RecorderOf; }
+
+    // Every frame starts here, before Capture: until Finished, the frame
+    // counts as not drawn to the end.
+    void BeginFrame();
+    // A frame the face draws itself, not taken down.
+    TFramePlan PlanFaceDrawn();
+    // A frame taken down by Capture.
+    TFramePlan PlanRecorded(const TFrameSettings& settings);
+    // The frame was drawn to the end as planned, what it drew through the
+    // canvas taken into Drawn().
+    void Finished(const TFramePlan& plan, const TFrameSettings& settings);
+
+    // Frames drawn whole. StartWhole makes a frame that starts black black:
+    // only the boxes the last frame drew in when they are known, the whole
+    // frame otherwise. Drawn() is where this frame may hold non-black pixels
+    // (complete once Finished).
+    void StartWhole(TCanvas& canvas, const TFrameSettings& settings);
+    TDrawnArea& Drawn() { return DrawnNow; }
+
+    // Frames drawn in part: the pixels of the ring (Redrawn outside Changed)
+    // kept before the frame is drawn, and put back after.
+    void KeepRing(const TPixelSurface& surface);
+    void RestoreRing(const TPixelSurface& surface) const;
+
+    // After a frame: whether the boxes where it may differ from the frame
+    // before are known; when they are, adds them to `into` (for a frame
+    // drawn in part the tiles drawn again; otherwise the boxes the frame
+    // before drew in, which the black start cleared, and those this frame
+    // drew in, every other pixel black in both). Not known after the first
+    // frame, a frame with afterglow or the one after it, a frame drawn whole
+    // after one drawn in part, or a frame that did not finish.
+    bool ChangedArea(TDrawnArea& into) const;
+
+private:
+    // What the planner knows of the frame buffer.
+    enum class TBuffer : std::uint8_t {
+        Unknown,   // any pixel may be lit
+        Drawn,     // black outside DrawnNow
+        Recorded,  // black outside DrawnNow, and the recorder's last frame drawn to the end
+        InPart,    // the recorder's last frame drawn to the end; where it is lit is not known
+    };
+    // Whether the frame may be drawn in part at all, and where the history
+    // changed (HistoryChanged) when the blur needs it.
+    bool MayDrawInPart(const TFrameSettings& settings);
+    // The tiles for the change, and the calls drawn whole in each; false
+    // when nothing changed.
+    bool MarkChanges(const TFrameRecorder::TChange& change, const TFrameSettings& settings);
+    TFramePlan InPartPlan(const TFrameSettings& settings) const;
+    // Whether the glow of this frame's drawing comes out the same whatever
+    // the recorded area is, within any tiles that keep clear of the calls
+    // marked in Unrecorded: each drawing call lies, grown by the radius,
+    // inside a shape recorded for this frame, or, grown by the radius too,
+    // clear of everything recorded (marked). When the last frame's drawing
+    // was so too, its calls clear of the history are the same calls, and
+    // the history changed nowhere near what either frame drew.
+    bool HistoryCannotMatter(std::int32_t radius);
+    // Whether the calls marked in Unrecorded keep out of Redrawn by the radius.
+    bool UnrecordedStayOut(std::int32_t radius) const;
+    std::int32_t Width, Height;
+    TRegionHistory& History;
+    TBuffer Buffer = TBuffer::Unknown;
+    TBuffer BufferBefore = TBuffer::Unknown;  // at the start of this frame
+    std::int32_t LastRadius = 0;  // of the recorder's last frame drawn to the end
+    // What ChangedArea knows of the last frame: nothing, the boxes cleared
+    // and drawn, or the tiles drawn again (PartChanged).
+    enum class TChangeKnown : std::uint8_t { No, Whole, InPart };
+    TChangeKnown ChangeKnown = TChangeKnown::No;
+    bool ClearedKnown = false;  // this frame's black start cleared only Cleared
+    TDrawnArea PartChanged;
+
+    // The recorder is RecorderCanvas's; while the face draws, it is the
+    // renderer's MemDC and RecorderCanvas holds the real canvas.
+    std::unique_ptr<TCanvas> RecorderCanvas;
+    TFrameRecorder* RecorderOf = nullptr;
+    bool IsCapturing = false;
+
+    // The glow's area: whether it could not matter for this frame and the
+    // last (HistoryCannotMatter), and frames to go before it is asked again
+    // after it failed within a frame.
+    bool HistoryFree = false;
+    std::int32_t HistoryFreePause = 0;
+    std::vector<std::uint8_t> Unrecorded;
+    // Where the history changed (the warm-up over), when followed.
+    THistoryChanges Followed;
+    std::vector<TRect> HistoryChanged;
+
+    TTileSet Changed;  // where this frame differs from the last
+    TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
+    TTileSet Columns;  // what the blur's column pass works on
+    std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn whole in each
+    std::vector<TRect> Runs, InnerRuns, ColumnRuns, RingRuns;
+    std::vector<std::uint32_t> RingPixels;
+
+    // Where the frame buffer may be lit (complete in Buffer Drawn or
+    // Recorded), and what the last black start cleared.
+    TDrawnArea DrawnNow;
+    TDrawnArea Cleared;
+};
+
+template <typename TDraw>
+void TFramePlanner::Capture(std::unique_ptr<TCanvas>& canvas, TDraw draw) {
+    if (!RecorderOf) {
+        auto recorder = std::make_unique<TFrameRecorder>(*canvas);
+        RecorderOf = recorder.get();
+        RecorderCanvas = std::move(recorder);
+    }
+    RecorderOf->Begin();
+    struct TSwap {
+        TFramePlanner& P;
+        std::unique_ptr<TCanvas>& Canvas;
+        TSwap(TFramePlanner& p, std::unique_ptr<TCanvas>& canvas) : P(p), Canvas(canvas) {
+            std::swap(Canvas, P.RecorderCanvas);
+            P.IsCapturing = true;
+        }
+        ~TSwap() {
+            P.IsCapturing = false;
+            std::swap(Canvas, P.RecorderCanvas);
+        }
+    } swap(*this, canvas);
+    draw();
+}
+
+}  // namespace lumenface
