@@ -6,16 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 // Every header of the core before X's, whose macros (None, Always, Status)
 // would break them.
 #include "CairoCanvas.h"
 #include "Clock.h"
-#include "DrawnArea.h"
-#include "FaceFactory.h"
+#include "FramePainter.h"
 #include "Locale.h"
-#include "Renderer.h"
 #include "Settings.h"
 #include "Types.h"
 
@@ -58,12 +55,11 @@ public:
 private:
     TRect Place;  // the clock rectangle on the drawable
     TFrameImage Image;
-    // Its canvas draws in the image's pixels: it goes first.
-    std::unique_ptr<TClockBitmapRenderer> Renderer;
+    // Its renderer draws in the image's pixels: it goes first.
+    TFramePainter Painter;
     // Whether the drawable shows the image as the last frame left it.
     bool ShowsLastFrame = false;
     bool InPart = false;
-    TDrawnArea Changed;  // the boxes put, reused from frame to frame
 };
 
 }  // namespace lumenface

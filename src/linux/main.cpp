@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "WaylandHost.h"
 #include "XHandles.h"
 
 #include <X11/Xlib.h>
@@ -27,6 +28,11 @@ constexpr const char* Usage =
     "                                     the wheel or moving the mouse ends it\n"
     "  --root                             draw on the root window, or in $XSCREENSAVER_WINDOW\n"
     "  --window-id ID                     draw in the window ID (decimal or 0x-hex)\n"
+    "display systems (the window and --fullscreen; Wayland when $WAYLAND_DISPLAY is set):\n"
+    "  --wayland                          a Wayland host: windows and outputs of the compositor\n"
+    "  --x11                              an X11 host, through XWayland under Wayland\n"
+    "  --output NAME                      Wayland, --fullscreen: the output showing the clock\n"
+    "                                     (the others black); the first one unless given\n"
     "options (the stored settings unless given):\n"
     "  --face analog|seven-segment|text   the clock face\n"
     "  --glow N                           glow strength 0..100\n"
@@ -57,6 +63,19 @@ Window HackWindow(const THostOptions& options) {
     return *id;
 }
 
+int RunWayland(const THostOptions& options, TSignalFd& signals) {
+    std::optional<TWaylandHost> host;
+    try {
+        host.emplace(options, EffectiveSettings(options), signals);
+    } catch (const EWaylandUnavailable& e) {
+        std::fprintf(stderr, "lumenface: %s\n", e.what());
+        return 1;
+    }
+    const int code = host->Run();
+    if (!host->Message().empty()) std::fprintf(stderr, "lumenface: %s\n", host->Message().c_str());
+    return code;
+}
+
 int Run(int argc, char** argv) {
     THostOptions options;
     Window hackWindow = 0;
@@ -72,6 +91,8 @@ int Run(int argc, char** argv) {
         return 0;
     }
     TSignalFd signals;  // before anything else, so no signal is lost
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (UsesWayland(options, wayland && *wayland)) return RunWayland(options, signals);
     const char* name = std::getenv("DISPLAY");
     const TDisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {

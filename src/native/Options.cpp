@@ -251,11 +251,32 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         } else if (arg == "--no-shm") {
             args.Flag();
             options.NoShm = true;
+        } else if (arg == "--x11" || arg == "--wayland") {
+            args.Flag();
+            const THostBackend backend = arg == "--x11" ? THostBackend::X11 : THostBackend::Wayland;
+            if (options.Backend != THostBackend::Auto && options.Backend != backend)
+                throw EUsage(std::string(arg) + ": cannot be combined with " +
+                             (backend == THostBackend::X11 ? "--wayland" : "--x11"));
+            options.Backend = backend;
+        } else if (arg == "--output") {
+            options.Output = args.Value();
+            if (options.Output.empty()) RejectValue("--output", "an output name such as HDMI-A-1", "");
         } else {
             args.Unknown();
         }
     }
+    const bool hack = options.Mode == THostMode::Root || options.Mode == THostMode::WindowId;
+    if (hack && options.Backend == THostBackend::Wayland)
+        throw EUsage("--wayland: " + std::string(modeOption) + " names an X11 window");
+    if (!options.Output.empty() && options.Mode != THostMode::FullScreen)
+        throw EUsage("--output: only with --fullscreen");
     return options;
+}
+
+bool UsesWayland(const THostOptions& options, bool waylandDisplaySet) {
+    if (options.Mode == THostMode::Root || options.Mode == THostMode::WindowId) return false;
+    if (options.Backend != THostBackend::Auto) return options.Backend == THostBackend::Wayland;
+    return waylandDisplaySet;
 }
 
 }  // namespace lumenface

@@ -100,13 +100,27 @@ enum class THostMode : std::uint8_t {
     WindowId,    // a hack in the window named on the command line
 };
 
+// Which display system the window and the full-screen saver use.
+enum class THostBackend : std::uint8_t {
+    Auto,     // Wayland when $WAYLAND_DISPLAY is set, else X11
+    X11,      // --x11
+    Wayland,  // --wayland
+};
+
 struct THostOptions {
     bool Help = false;
     THostMode Mode = THostMode::Window;
+    THostBackend Backend = THostBackend::Auto;
     std::uint32_t WindowId = 0;  // for THostMode::WindowId
     bool NoShm = false;          // frames through XPutImage even where MIT-SHM is offered
+    std::string Output;          // Wayland: the output that shows the clock; empty for the first
     TSettingsOverrides Settings;
 };
+
+// Whether the run goes through the Wayland host: the hack modes name X11
+// windows and always use X11; otherwise --wayland or --x11, else whether a
+// Wayland display is named.
+bool UsesWayland(const THostOptions& options, bool waylandDisplaySet);
 
 // A window id in decimal or 0x-hex, 1..0xFFFFFFFF; nullopt otherwise.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);

@@ -85,6 +85,35 @@ TEST(Options, HostSettingsAndSwitches) {
     EXPECT_FALSE(Host({}).NoShm);
 }
 
+// Which host a run uses, with and without $WAYLAND_DISPLAY: the hack modes
+// name X11 windows whatever is asked.
+TEST(Options, HostBackends) {
+    struct TCase {
+        std::initializer_list<std::string> Args;
+        bool WithWaylandDisplay;
+        bool WithoutWaylandDisplay;
+    };
+    const TCase cases[] = {
+        {{}, true, false},
+        {{"--fullscreen"}, true, false},
+        {{"--x11"}, false, false},
+        {{"--fullscreen", "--x11", "--x11"}, false, false},
+        {{"--wayland"}, true, true},
+        {{"--wayland", "--fullscreen", "--output", "HEADLESS-2"}, true, true},
+        {{"--root"}, false, false},
+        {{"--root", "--x11"}, false, false},
+        {{"--window-id", "0x400007"}, false, false},
+    };
+    for (const TCase& c : cases) {
+        const THostOptions options = Host(c.Args);
+        const std::string args = testing::PrintToString(std::vector<std::string>(c.Args));
+        EXPECT_EQ(UsesWayland(options, true), c.WithWaylandDisplay) << args;
+        EXPECT_EQ(UsesWayland(options, false), c.WithoutWaylandDisplay) << args;
+    }
+    EXPECT_EQ(Host({"--fullscreen", "--output=HEADLESS-2"}).Output, "HEADLESS-2");
+    EXPECT_EQ(Host({"--fullscreen"}).Output, "");
+}
+
 TEST(Options, BadHostInputNamesTheOption) {
     struct TCase {
         std::initializer_list<std::string> Args;
@@ -112,6 +141,14 @@ TEST(Options, BadHostInputNamesTheOption) {
         {{"--window-id", "0x100000000"}, "--window-id: expected a window id in decimal or 0x-hex, got '0x100000000'"},
         {{"--window-id", "12a"}, "--window-id: expected a window id in decimal or 0x-hex, got '12a'"},
         {{"--window-id"}, "--window-id: missing value"},
+        {{"--wayland", "--x11"}, "--x11: cannot be combined with --wayland"},
+        {{"--x11", "--wayland"}, "--wayland: cannot be combined with --x11"},
+        {{"--wayland", "--root"}, "--wayland: --root names an X11 window"},
+        {{"--window-id", "7", "--wayland"}, "--wayland: --window-id names an X11 window"},
+        {{"--x11=1"}, "--x11: takes no value"},
+        {{"--fullscreen", "--output"}, "--output: missing value"},
+        {{"--fullscreen", "--output="}, "--output: expected an output name such as HDMI-A-1, got ''"},
+        {{"--output", "DP-1"}, "--output: only with --fullscreen"},
         {{"--size", "10x10"}, "--size: unknown option"},
         {{"-root"}, "-root: unknown option"},
         {{"root"}, "root: unexpected argument"},

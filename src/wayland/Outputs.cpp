@@ -1,0 +1,28 @@
+#include "Outputs.h"
+
+#include <algorithm>
+
+namespace lumenface {
+namespace {
+
+TOutput& Of(void* data) { return *static_cast<TOutput*>(data); }
+
+const wl_output_listener OutputListener = {
+    .geometry = [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
+                   const char*, const char*, std::int32_t) { Of(data).Place = {x, y}; },
+    .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+    .done = [](void* data, wl_output*) { Of(data).Done = true; },
+    .scale = [](void* data, wl_output*, std::int32_t factor) { Of(data).Scale = std::max(1, factor); },
+    .name = [](void* data, wl_output*, const char* name) { Of(data).Name = name; },
+    .description = [](void*, wl_output*, const char*) {},
+};
+
+}  // namespace
+
+TOutput::TOutput(wl_registry* registry, std::uint32_t global, std::uint32_t version) : Global(global) {
+    Proxy.reset(static_cast<wl_output*>(
+        wl_registry_bind(registry, global, &wl_output_interface, std::min<std::uint32_t>(version, 4))));
+    wl_output_add_listener(Proxy.get(), &OutputListener, this);
+}
+
+}  // namespace lumenface

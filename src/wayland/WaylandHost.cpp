@@ -1,0 +1,237 @@
+#include "WaylandHost.h"
+
+#include <linux/input-event-codes.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "OSError.h"
+#include "SaverRules.h"
+
+namespace lumenface {
+namespace {
+
+using TMonotonic = std::chrono::steady_clock;
+
+TWaylandHost& Of(void* data) { return *static_cast<TWaylandHost*>(data); }
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t version,
+        std::uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(version, wanted)));
+}
+
+// The saver's message for a pointer button.
+std::uint32_t ButtonMessage(std::uint32_t button) {
+    switch (button) {
+        case BTN_LEFT: return msg::LButtonDown;
+        case BTN_MIDDLE: return msg::MButtonDown;
+        case BTN_RIGHT: return msg::RButtonDown;
+        default: return msg::LButtonDown;  // further buttons end it as the left one does
+    }
+}
+
+}  // namespace
+
+const wl_registry_listener TWaylandHost::RegistryListener = {
+    .global = [](void* data, wl_registry*, std::uint32_t name, const char* interface,
+                 std::uint32_t version) { Of(data).Global(name, interface, version); },
+    .global_remove = [](void* data, wl_registry*, std::uint32_t name) { Of(data).GlobalGone(name); },
+};
+
+const xdg_wm_base_listener TWaylandHost::WmBaseListener = {
+    .ping = [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+TWaylandHost::TWaylandHost(const THostOptions& options, const TClockSettings& settings, TSignalFd& signals)
+    : Options(options), Settings(settings), Signals(signals), FullScreen(options.Mode == THostMode::FullScreen) {
+    Display.reset(wl_display_connect(nullptr));
+    if (!Display) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        throw EWaylandUnavailable(std::string("cannot connect to the Wayland display '") +
+                                  (name && *name ? name : "wayland-0") + "'");
+    }
+    Registry.reset(wl_display_get_registry(Display.get()));
+    wl_registry_add_listener(Registry.get(), &RegistryListener, this);
+    // The globals, then what each output and seat says of itself.
+    if (wl_display_roundtrip(Display.get()) < 0 || wl_display_roundtrip(Display.get()) < 0)
+        throw EWaylandUnavailable("the Wayland compositor closed the connection");
+    if (!Compositor || !Shm) throw EWaylandUnavailable("the Wayland compositor offers no wl_compositor or wl_shm");
+    if (!WmBase && !(FullScreen && Layers))
+        throw EWaylandUnavailable("the Wayland compositor offers no xdg_wm_base for windows");
+    Services.reset(new TSurfaceServices{Compositor.get(), Shm.get(), WmBase.get(), Layers.get(), Outputs, Settings,
+                                        Canvases, Locale, Clock});
+    if (FullScreen) {
+        FollowOutputs();
+    } else {
+        Surfaces.push_back(std::make_unique<TSurface>(*Services, TSurfaceRole::Window, nullptr));
+        Surfaces.front()->ShowClock(true);
+    }
+    wl_display_flush(Display.get());
+}
+
+TWaylandHost::~TWaylandHost() {
+    Surfaces.clear();
+    Seats.clear();
+    Outputs.clear();
+    Layers.reset();
+    WmBase.reset();
+    Shm.reset();
+    Compositor.reset();
+    Registry.reset();
+    if (Display) wl_display_flush(Display.get());
+}
+
+void TWaylandHost::Global(std::uint32_t name, const char* interface, std::uint32_t version) {
+    wl_registry* registry = Registry.get();
+    const std::string_view kind = interface;
+    if (kind == wl_compositor_interface.name) {
+        Compositor.reset(Bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4));
+    } else if (kind == wl_shm_interface.name) {
+        Shm.reset(Bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
+    } else if (kind == xdg_wm_base_interface.name) {
+        WmBase.reset(Bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 5));
+        xdg_wm_base_add_listener(WmBase.get(), &WmBaseListener, this);
+    } else if (kind == zwlr_layer_shell_v1_interface.name) {
+        Layers.reset(Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 4));
+    } else if (kind == wl_seat_interface.name) {
+        Seats.push_back(std::make_unique<TSeat>(registry, name, version, static_cast<TInputSink&>(*this)));
+    } else if (kind == wl_output_interface.name) {
+        Outputs.push_back(std::make_unique<TOutput>(registry, name, version));
+    }
+}
+
+void TWaylandHost::GlobalGone(std::uint32_t name) {
+    const auto output = std::find_if(Outputs.begin(), Outputs.end(), [&](const auto& o) { return o->Global == name; });
+    if (output != Outputs.end()) {
+        std::erase_if(Surfaces, [&](const auto& s) { return s->Output() == output->get(); });
+        for (const auto& surface : Surfaces) surface->Rescale();
+        Outputs.erase(output);
+        return;
+    }
+    std::erase_if(Seats, [&](const auto& s) { return s->Global() == name; });
+}
+
+// The saver's covers: one for each output whose properties have come, none
+// for an output whose cover the compositor closed; the clock on the output
+// --output names, else on the first.
+void TWaylandHost::FollowOutputs() {
+    std::erase_if(Surfaces, [](const auto& s) { return s->Closed(); });
+    for (const auto& output : Outputs) {
+        if (!output->Done) continue;
+        const bool covered = std::any_of(Surfaces.begin(), Surfaces.end(),
+                                         [&](const auto& s) { return s->Output() == output.get(); });
+        if (!covered)
+            Surfaces.push_back(std::make_unique<TSurface>(
+                *Services, Layers ? TSurfaceRole::Layer : TSurfaceRole::FullScreenToplevel, output.get()));
+    }
+    const TOutput* primary = nullptr;
+    for (const auto& output : Outputs) {
+        if (!output->Done) continue;
+        if (!primary) primary = output.get();
+        if (!Options.Output.empty() && output->Name == Options.Output) {
+            primary = output.get();
+            break;
+        }
+    }
+    for (const auto& surface : Surfaces) {
+        surface->ShowClock(surface->Output() == primary);
+        surface->Rescale();
+    }
+}
+
+TSurface* TWaylandHost::SurfaceOf(wl_surface* surface) const {
+    for (const auto& s : Surfaces)
+        if (s->Get() == surface) return s.get();
+    return nullptr;
+}
+
+void TWaylandHost::End(const std::string& message) {
+    Running = false;
+    if (EndMessage.empty()) EndMessage = message;
+}
+
+void TWaylandHost::KeyPressed(xkb_keysym_t key) {
+    if (FullScreen) SaverMessage(msg::KeyDown, Pointer);
+    else if (key == XKB_KEY_Escape || key == XKB_KEY_q) End("");
+}
+
+void TWaylandHost::PointerAt(wl_pointer* pointer, wl_surface* surface, double x, double y, bool enter,
+                             std::uint32_t serial) {
+    if (!FullScreen) return;
+    if (enter) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor over the saver
+    const TSurface* s = SurfaceOf(surface);
+    const TPoint corner = s && s->Output() ? s->Output()->Place : TPoint{0, 0};
+    // Whole pixels of the compositor's space, as the rules count them.
+    Pointer = {corner.X + static_cast<std::int32_t>(x), corner.Y + static_cast<std::int32_t>(y)};
+    SaverMessage(msg::MouseMove, Pointer);
+}
+
+void TWaylandHost::ButtonPressed(std::uint32_t button) {
+    if (FullScreen) SaverMessage(ButtonMessage(button), Pointer);
+}
+
+void TWaylandHost::Wheel() {
+    if (FullScreen) SaverMessage(msg::MouseWheel, Pointer);
+}
+
+void TWaylandHost::SaverMessage(std::uint32_t message, const TPoint& at) {
+    if (Input.Take(message, at)) End("");
+}
+
+void TWaylandHost::Dispatch() {
+    if (wl_display_dispatch_pending(Display.get()) < 0) {
+        ExitCode = 1;
+        End("the Wayland compositor closed the connection");
+        return;
+    }
+    if (FullScreen) {
+        FollowOutputs();
+    } else if (!Surfaces.empty() && Surfaces.front()->Closed()) {
+        End("");
+    }
+}
+
+int TWaylandHost::Run() {
+    const auto period = std::chrono::milliseconds(FramePeriodMs);
+    auto nextTick = TMonotonic::now() + period;
+    wl_display* display = Display.get();
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
+    while (Running) {
+        Dispatch();
+        if (!Running) break;
+        const auto now = TMonotonic::now();
+        if (now >= nextTick) {
+            for (const auto& surface : Surfaces) surface->Tick();
+            nextTick += period;
+            if (nextTick <= now) nextTick = now + period;  // after a stall: no burst of frames
+        }
+        while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+        wl_display_flush(display);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - TMonotonic::now());
+        const int ready = poll(fds, 2, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
+        if (ready < 0 && errno != EINTR) {
+            wl_display_cancel_read(display);
+            throw EOSError(errno, std::strerror(errno));
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            if (wl_display_read_events(display) < 0) {
+                ExitCode = 1;
+                End("the Wayland compositor closed the connection");
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && !(fds[0].revents & POLLIN)) {
+            ExitCode = 1;
+            End("the Wayland compositor closed the connection");
+        }
+        if ((fds[1].revents & POLLIN) && Signals.Take() != 0) End("");
+    }
+    return ExitCode;
+}
+
+}  // namespace lumenface
