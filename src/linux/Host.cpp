@@ -6,6 +6,8 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include "TickSchedule.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,14 +53,15 @@ std::uint32_t PackPosition(std::int32_t x, std::int32_t y) {
 }  // namespace
 
 THost::THost(Display* display, const THostOptions& options, const TClockSettings& settings, Window hackWindow,
-             TSignalFd& signals)
+             TSignalFd& signals, TClock& clock)
     : Dpy(display),
       Screen(DefaultScreen(display)),
       Root(RootWindow(display, Screen)),
       Trap(display),
       Signals(signals),
       Options(options),
-      Settings(settings) {
+      Settings(settings),
+      Clock(clock) {
     ClockOnPrimary = Options.Mode == THostMode::FullScreen || (Options.Mode == THostMode::Root && !hackWindow);
     int errorBase = 0;
     if (ClockOnPrimary && XRRQueryExtension(Dpy, &RandrEventBase, &errorBase))
@@ -288,28 +291,32 @@ void THost::HandleEvent(XEvent& event) {
     }
 }
 
+void THost::HandleEvents() {
+    while (Running && XPending(Dpy)) {
+        XEvent event;
+        XNextEvent(Dpy, &event);
+        HandleEvent(event);
+    }
+}
+
 int THost::Run() {
     const auto period = std::chrono::milliseconds(FramePeriodMs);
     auto nextTick = TMonotonic::now() + period;
     pollfd fds[2] = {{ConnectionNumber(Dpy), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
     while (Running) {
-        while (Running && XPending(Dpy)) {
-            XEvent event;
-            XNextEvent(Dpy, &event);
-            HandleEvent(event);
-        }
+        HandleEvents();
         if (!Running) break;
+        // Polled before every frame, even one already due: a signal that
+        // came during a frame that overran ends the run after that frame.
         const auto now = TMonotonic::now();
-        if (now >= nextTick) {
-            Tick();
-            nextTick += period;
-            if (nextTick <= now) nextTick = now + period;  // after a stall: no burst of frames
-            continue;
-        }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
+        const auto wait = now >= nextTick ? std::chrono::milliseconds(0)
+                                          : std::chrono::ceil<std::chrono::milliseconds>(nextTick - now);
         if (poll(fds, 2, static_cast<int>(wait.count())) < 0 && errno != EINTR)
             throw EOSError(errno, std::strerror(errno));
         if ((fds[1].revents & POLLIN) && Signals.Take() != 0) End("");
+        if (!Running || TMonotonic::now() < nextTick) continue;
+        Tick();
+        nextTick = NextTick(nextTick, TMonotonic::now(), period);
     }
     return 0;
 }

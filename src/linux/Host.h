@@ -11,11 +11,13 @@
 //        |          -- input --------> window: Esc/q; full screen: the saver's rules
 //        |          -- destroyed ----> end (0)
 //        v
-//   poll(X, signals; until the tick) -- SIGTERM/SIGINT --> end (0)
+//   poll(X, signals; until the tick, or not at all when it is due)
+//        |          -- SIGTERM/SIGINT --> end (0)
 //        |
 //        +-- tick --> the frame sender: Paint (the canvas draws in the image) -->
 //                     XShmPutImage / XPutImage of what the frame changed (all of
-//                     it when that is unknown)
+//                     it when that is unknown); ticks a frame overran are
+//                     skipped (TickSchedule.h)
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,7 @@
 #include "SaverRules.h"
 #include "Settings.h"
 #include "Signals.h"
-#include "SystemClock.h"
+#include "Clock.h"
 
 #include "FrameSender.h"
 #include "Monitors.h"
@@ -56,8 +58,9 @@ public:
     // not exist, EOSError when it cannot be used.
     // hackWindow is the window of the hack modes ($XSCREENSAVER_WINDOW or
     // --window-id), 0 for the real root window or a window of its own.
+    // The clock gives the frames their time.
     THost(Display* display, const THostOptions& options, const TClockSettings& settings, Window hackWindow,
-          TSignalFd& signals);
+          TSignalFd& signals, TClock& clock);
     ~THost() override;
 
     // Runs until the run ends; returns the exit code. Message() says why,
@@ -79,6 +82,7 @@ private:
     void Tick();
     void DrawFrame();
     void Show();
+    void HandleEvents();
     void HandleEvent(XEvent& event);
     void HandleKey(XKeyEvent& event);
     void HandleSaverInput(std::uint32_t message, std::int32_t rootX, std::int32_t rootY);
@@ -100,7 +104,7 @@ private:
     TClockSettings Settings;
     TCairoCanvasFactory Canvases;
     TIcuLocale Locale;
-    TSystemClock Clock;
+    TClock& Clock;
 
     TOwnedWindow OwnWindow;
     TCursor BlankCursor;

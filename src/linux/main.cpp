@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "SystemClock.h"
 #include "WaylandHost.h"
 #include "XHandles.h"
 
@@ -103,7 +104,8 @@ int Run(int argc, char** argv) {
     int code = 0;
     std::string message;
     try {
-        THost host(display.get(), options, settings, hackWindow, signals);
+        TSystemClock clock;
+        THost host(display.get(), options, settings, hackWindow, signals, clock);
         code = host.Run();
         message = host.Message();
     } catch (const EWindowGone& e) {
