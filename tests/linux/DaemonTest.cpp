@@ -4,15 +4,11 @@
 // `xscreensaver-command -activate`, and the screen shows the clock.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "HostChecks.h"
+#include "SaverUser.h"
 #include "ScopedEnv.h"
 #include "XTestDisplay.h"
 
@@ -25,56 +21,33 @@ using e2e::TCommandResult;
 using e2e::TProcess;
 using e2e::WaitUntil;
 
-// The daemon refuses to run hacks as root: as root the test runs it as
-// nobody, otherwise as the user running the test.
-std::vector<std::string> AsDaemonUser(const fs::path& home, std::vector<std::string> command) {
-    std::vector<std::string> argv;
-    if (geteuid() == 0) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    argv.insert(argv.end(), {"env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                             "DISPLAY=" + std::string(std::getenv("DISPLAY"))});
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-}
-
 TEST(XScreenSaverDaemon, BlanksTheScreenWithTheInstalledHack) {
-    std::string pattern = (fs::temp_directory_path() / "lumenface-daemon-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
-    ::chmod(dir.c_str(), 0755);  // the daemon's user reaches the hack and its home through it
     const TScopedEnv noDaemonWindow("XSCREENSAVER_WINDOW", nullptr);
-
-    const fs::path prefix = dir / "prefix";
-    const TCommandResult install =
-        RunCommand({LUMENFACE_CMAKE, "--install", LUMENFACE_BUILD_DIR, "--prefix", prefix.string()}, 120s);
-    ASSERT_EQ(install.ExitCode, 0) << install.Output;
-    const fs::path hack = prefix / "libexec/xscreensaver/lumenface";
-    ASSERT_TRUE(fs::is_symlink(hack)) << install.Output;
+    TSaverUser user;
+    ASSERT_NO_FATAL_FAILURE(user.Install());
+    const fs::path prefix = user.Prefix();
+    const fs::path hack = user.Hack();
+    ASSERT_TRUE(fs::is_symlink(hack)) << user.InstallOutput();
     EXPECT_EQ(fs::canonical(hack), fs::canonical(prefix / "bin/lumenface"));
     EXPECT_TRUE(fs::exists(prefix / "share/xscreensaver/config/lumenface.xml"));
     EXPECT_TRUE(fs::exists(prefix / "share/applications/lumenface.desktop"));
     EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor/64x64/apps/lumenface.png"));
 
-    const fs::path home = dir / "home";
-    fs::create_directories(home);
-    std::ofstream(home / ".xscreensaver") << "mode: one\n"
-                                            "selected: 0\n"
-                                            "lock: False\n"
-                                            "fade: False\n"
-                                            "unfade: False\n"
-                                            "splash: False\n"
-                                            "programs: "
-                                         << hack.string() << " --root --color " << FaceColorOption << " \\n\n";
-    if (geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);  // nobody:nogroup
-        ASSERT_EQ(::chown((home / ".xscreensaver").c_str(), 65534, 65534), 0);
-    }
+    user.WriteFile(".xscreensaver", "mode: one\n"
+                                    "selected: 0\n"
+                                    "lock: False\n"
+                                    "fade: False\n"
+                                    "unfade: False\n"
+                                    "splash: False\n"
+                                    "programs: " +
+                                        hack.string() + " --root --color " + FaceColorOption + " \\n\n");
 
     TXServer x(800, 600);
     ASSERT_TRUE(x.Ready());
-    TProcess daemon(AsDaemonUser(home, {"xscreensaver", "-no-splash"}));
+    TProcess daemon(user.As({"xscreensaver", "-no-splash"}));
     ASSERT_TRUE(daemon.Started());
     const auto command = [&](const char* what) {
-        return RunCommand(AsDaemonUser(home, {"xscreensaver-command", what}), 20s);
+        return RunCommand(user.As({"xscreensaver-command", what}), 20s);
     };
     // Ready once it answers; then it blanks on request.
     EXPECT_TRUE(WaitUntil([&] { return command("-version").ExitCode == 0 || !daemon.Running(); }, 30s, 100ms))
@@ -95,7 +68,6 @@ TEST(XScreenSaverDaemon, BlanksTheScreenWithTheInstalledHack) {
 
     EXPECT_EQ(command("-exit").ExitCode, 0);
     EXPECT_TRUE(daemon.Wait(30s).has_value()) << "the daemon did not exit";
-    fs::remove_all(dir);
 }
 
 }  // namespace

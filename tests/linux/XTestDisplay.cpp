@@ -109,22 +109,27 @@ std::optional<TPicture> Capture(Display* display, Window window) {
     return picture;
 }
 
-Window FindByClass(Display* display, const std::string& instance) {
+std::vector<Window> FindAllByClass(Display* display, const std::string& instance) {
     const TQuiet quiet(display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    std::vector<Window> found;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
         XClassHint hint{};
         if (XGetClassHint(display, children[i], &hint)) {
-            if (hint.res_name && instance == hint.res_name) found = children[i];
+            if (hint.res_name && instance == hint.res_name) found.push_back(children[i]);
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
     }
     XFree(children);
     return found;
+}
+
+Window FindByClass(Display* display, const std::string& instance) {
+    const std::vector<Window> found = FindAllByClass(display, instance);
+    return found.empty() ? 0 : found.front();
 }
 
 std::optional<TWindowInfo> WindowInfo(Display* display, Window window) {
@@ -151,11 +156,16 @@ void MovePointer(Display* display, int x, int y) {
     XSync(display, False);
 }
 
-void PressKey(Display* display, const char* keysym) {
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym));
-    ASSERT_NE(code, 0) << keysym;
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+void PressKey(Display* display, const char* keysym) { PressKeys(display, {keysym}); }
+
+void PressKeys(Display* display, std::initializer_list<const char*> keysyms) {
+    std::vector<KeyCode> codes;
+    for (const char* keysym : keysyms) {
+        codes.push_back(XKeysymToKeycode(display, XStringToKeysym(keysym)));
+        ASSERT_NE(codes.back(), 0) << keysym;
+    }
+    for (const KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, CurrentTime);
     XSync(display, False);
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,8 +54,10 @@ struct TPicture {
 // read (unmapped, gone).
 std::optional<TPicture> Capture(Display* display, Window window);
 
-// The top-level window whose WM_CLASS instance is `instance`, 0 when none.
+// The top-level window whose WM_CLASS instance is `instance`, 0 when none;
+// all of them, in stacking order from the bottom.
 Window FindByClass(Display* display, const std::string& instance);
+std::vector<Window> FindAllByClass(Display* display, const std::string& instance);
 
 struct TWindowInfo {
     int X = 0, Y = 0, Width = 0, Height = 0;
@@ -68,6 +71,9 @@ std::string WindowTitle(Display* display, Window window);
 // has handled it.
 void MovePointer(Display* display, int x, int y);
 void PressKey(Display* display, const char* keysym);
+// Keys held together, pressed in order and released in reverse
+// ({"Alt_L", "s"}).
+void PressKeys(Display* display, std::initializer_list<const char*> keysyms);
 void ClickButton(Display* display, unsigned button);
 
 // A plain top-level window the test owns, mapped, black.
