@@ -1,7 +1,8 @@
 # The documents a Debian system expects beside the Linux host: the copyright
 # file in the machine-readable form (made from LICENSE, so the licence has one
 # text), the Debian changelog and the manual page, the last two compressed
-# with gzip -9n (no name or time inside, so two builds give the same bytes).
+# with gzip -9n (no name or time inside, so two builds give the same bytes),
+# and the AppStream page.
 include(GNUInstallDirs)
 set(LUMENFACE_CONTACT "Lumenface <lumenface@varnholt.com>")
 set(linux_resources ${PROJECT_SOURCE_DIR}/resources/linux)
@@ -46,7 +47,32 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 set(LUMENFACE_DEBIAN_REVISION ${CMAKE_MATCH_2})
 
+# The date of that entry (its trailer line, " -- NAME <MAIL>  Fri, 01 Jan 2027
+# ..."), as the AppStream page's release date.
+file(STRINGS ${linux_resources}/changelog.Debian changelog_trailers REGEX "^ -- ")
+list(GET changelog_trailers 0 trailer)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES ", ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "resources/linux/changelog.Debian: no date in '${trailer}'")
+endif()
+list(FIND months ${CMAKE_MATCH_2} month)
+math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+string(LENGTH "${month}" digits)
+if(digits EQUAL 1)
+  set(month "0${month}")
+endif()
+set(LUMENFACE_RELEASE_DATE "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
+
 configure_file(${linux_resources}/lumenface.6.in ${docs_out}/lumenface.6 @ONLY)
+
+# The AppStream page that software centres show, with the pictures of docs/
+# as published beside the publisher's site.
+set(LUMENFACE_APPSTREAM_ID com.varnholt.lumenface)
+set(LUMENFACE_SCREENSHOTS_URL "${LUMENFACE_PUBLISHER_URL}/lumenface/docs"
+    CACHE STRING "Where the pictures of docs/ are published, for the AppStream page's screenshots")
+configure_file(${linux_resources}/lumenface.metainfo.xml.in
+               ${docs_out}/${LUMENFACE_APPSTREAM_ID}.metainfo.xml @ONLY)
+install(FILES ${docs_out}/${LUMENFACE_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Writes OUTPUT, INPUT compressed as Debian wants it.
 function(lumenface_gzip input output)

@@ -1,4 +1,5 @@
 #include "Host.h"
+#include "WindowIdentity.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -112,6 +113,7 @@ void THost::CreateOwnWindow() {
     char name[] = "lumenface", className[] = "Lumenface";
     XClassHint hint{name, className};
     XSetClassHint(Dpy, Target, &hint);
+    SetWindowIdentity(Dpy, Target);
     WmDeleteWindow = XInternAtom(Dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(Dpy, Target, &WmDeleteWindow, 1);
     if (fullScreen) {

@@ -49,6 +49,7 @@ public:
     TProcess& operator=(const TProcess&) = delete;
 
     bool Started() const { return Pid > 0; }
+    pid_t Id() const { return Pid; }
     bool Running();
     // The exit code, or nothing when the process is still running after the
     // timeout. A process ended by a signal reports 128 + the signal.
