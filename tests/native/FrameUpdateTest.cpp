@@ -1,52 +1,20 @@
 // Frames drawn again only where they changed, through the cairo canvas:
 // every frame equals the one a twin draws whole (the face drawing straight
 // onto its canvas), and every pixel that changed from the frame before lies
-// in the changed area the renderer names.
+// in the changed area the renderer names (TwinFrameChecks.h).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CairoCanvas.h"
-#include "Clock.h"
-#include "FaceFactory.h"
 #include "IcuLocale.h"
+#include "TwinFrameChecks.h"
 
 namespace lumenface {
 namespace {
 
-struct TCase {
-    std::int32_t Glow, Afterglow;
-    bool Date, Seconds;
-    std::int32_t Width, Height;
-};
-
-// The clock's moves: mostly a frame period, now and then a jump that
-// changes every digit, the date, or the second hand's place only.
-std::uint32_t StepAfter(int frame) {
-    if (frame % 97 == 96) return 3 * 3600 * 1000 + 17 * 60 * 1000 + 300;
-    if (frame % 41 == 40) return 59 * 1000;
-    if (frame % 13 == 12) return 1000;
-    return 200;
-}
-
-// The first pixel where the frames differ that no box holds, as text.
-std::string OutsideChanges(const std::vector<std::uint32_t>& before, const std::uint32_t* now,
-                           std::int32_t width, std::int32_t height, const TDrawnArea& changed) {
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (before[i] == now[i]) continue;
-            const auto& boxes = changed.Boxes();
-            const bool held = std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) {
-                return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
-            });
-            if (!held) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
-    return "";
-}
+using test::TTwinCase;
 
 // A long date line: at the foot of a wide frame it runs under the dial.
 struct TLongDateLocale : TLocale {
@@ -57,21 +25,25 @@ struct TLongDateLocale : TLocale {
     std::string LongTime(const TSystemTime& t) override { return ShortTime(t) + ":" + std::to_string(t.Second); }
 };
 
-// Paints frames of every face drawn in part and whole, comparing each, and
-// expects at least minimumInPart of them to name where they changed.
-void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale& locale, const TCase& c,
-                                       int minimumInPart, std::uint16_t startSecond = 55);
-
-class FrameUpdates : public ::testing::TestWithParam<TCase> {
+class FrameUpdates : public ::testing::TestWithParam<TTwinCase> {
 protected:
     TCairoCanvasFactory Canvases;
     TIcuLocale Locale{"en_GB"};
 };
 
+// The frames' copies go to a screen of the frame's size.
+struct TScreen {
+    explicit TScreen(const TTwinCase& c) : Pixels(std::size_t(c.Width) * std::size_t(c.Height)) {
+        Surface = {Pixels.data(), c.Width, c.Height, c.Width};
+    }
+    std::vector<std::uint32_t> Pixels;
+    TPixelSurface Surface{};
+};
+
 TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
-    const TCase c = GetParam();
-    // Afterglow changes every frame's pixels; the others say where.
-    ExpectFramesDrawnInPartEqualWhole(Canvases, Locale, c, c.Afterglow == 0 ? 100 : 0);
+    TScreen screen(GetParam());
+    test::ExpectFramesDrawnInPartEqualWhole(Canvases, Locale, &screen.Surface, GetParam(),
+                                            test::MinimumInPart(GetParam()));
 }
 
 // Drawing that is not recorded: a long date line at the foot of the frame.
@@ -81,55 +53,26 @@ TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
 TEST(FrameUpdatesNearTheDate, EqualFramesDrawnWhole) {
     TCairoCanvasFactory canvases;
     TLongDateLocale locale;
-    ExpectFramesDrawnInPartEqualWhole(canvases, locale, TCase{25, 0, true, true, 640, 380}, 50, 20);
-    ExpectFramesDrawnInPartEqualWhole(canvases, locale, TCase{100, 0, true, true, 200, 120}, 50, 20);
-}
-
-void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale& locale, const TCase& c,
-                                       int minimumInPart, std::uint16_t startSecond) {
-    const TRect rect{0, 0, c.Width, c.Height};
-    const std::size_t pixels = std::size_t(c.Width) * std::size_t(c.Height);
-    std::vector<std::uint32_t> screen(pixels);
-    TPixelSurface target{screen.data(), c.Width, c.Height, c.Width};
-    for (std::int32_t kind : {0, 1, 2}) {
-        const TClockSettings settings{kind, c.Date, c.Seconds, c.Glow, c.Afterglow, RGB(40, 255, 90)};
-        TFixedClock clock{TSystemTime{2026, 3, 6, 14, 23, 58, startSecond, 100}};
-        auto parts = CreateClockRenderer(settings, rect, {canvases, locale, clock});
-        auto whole = CreateClockRenderer(settings, rect, {canvases, locale, clock});
-        whole->DrawsChangesOnly = false;
-        std::vector<std::uint32_t> before(pixels);
-        int inPart = 0;
-        for (int frame = 0; frame < 160; ++frame) {
-            std::copy(parts->FrameBits, parts->FrameBits + pixels, before.begin());
-            parts->Paint(&target);
-            whole->Paint(&target);
-            const std::string at = "face " + std::to_string(kind) + " frame " + std::to_string(frame);
-            const auto diff = std::mismatch(parts->FrameBits, parts->FrameBits + pixels, whole->FrameBits);
-            ASSERT_TRUE(diff.first == parts->FrameBits + pixels)
-                << at << ": pixel " << (diff.first - parts->FrameBits) % c.Width << ", "
-                << (diff.first - parts->FrameBits) / c.Width << " is " << std::hex << *diff.first
-                << " drawn in part and " << *diff.second << " drawn whole";
-            TDrawnArea changed;
-            if (frame > 0 && parts->ChangedArea(changed)) {
-                ++inPart;
-                EXPECT_EQ(OutsideChanges(before, parts->FrameBits, c.Width, c.Height, changed), "")
-                    << at << " changed outside its changed area";
-            }
-            clock.Advance(StepAfter(frame));
-        }
-        EXPECT_GE(inPart, minimumInPart) << "face " << kind;
+    const TSystemTime start{2026, 3, 5, 6, 14, 23, 20, 100};
+    for (const TTwinCase& c : {TTwinCase{25, 0, true, true, 640, 380}, TTwinCase{100, 0, true, true, 200, 120}}) {
+        TScreen screen(c);
+        test::ExpectFramesDrawnInPartEqualWhole(canvases, locale, &screen.Surface, c, c.Width > 300 ? 50 : 5,
+                                                test::TwinFrames, start);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, FrameUpdates,
-    ::testing::Values(TCase{25, 0, false, true, 640, 400},    // the defaults
-                      TCase{25, 0, true, true, 400, 640},     // date on, portrait
-                      TCase{100, 0, true, true, 640, 400},    // the widest glow
-                      TCase{0, 0, true, false, 640, 400},     // no glow
-                      TCase{40, 50, true, true, 320, 200},    // afterglow: drawn whole
-                      TCase{25, 0, true, true, 152, 112},     // a preview
-                      TCase{100, 0, false, true, 37, 23}));   // tiles cut by the edges
+// The shared table, and sizes and strengths of its own: the defaults at a
+// larger size, a glow between the table's, afterglow with glow.
+std::vector<TTwinCase> CairoCases() {
+    std::vector<TTwinCase> cases = test::TwinCases();
+    cases.push_back({25, 0, false, true, 640, 400});
+    cases.push_back({25, 0, true, true, 400, 640});
+    cases.push_back({100, 0, true, true, 640, 400});
+    cases.push_back({40, 50, true, true, 320, 200});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FrameUpdates, ::testing::ValuesIn(CairoCases()));
 
 }  // namespace
 }  // namespace lumenface

@@ -429,8 +429,9 @@ TEST(GdiCanvas, FacesClearingWhereTheLastFrameDrewMatchFullyClearedFrames) {
         const TRect rect{0, 0, 480, 300};
         auto tracked = CreateClockRenderer(settings, rect, services);
         auto cleared = CreateClockRenderer(settings, rect, services);
+        cleared->DrawsChangesOnly = false;  // cleared from outside: drawn whole
         clock.Time = {2026, 12, 1, 21, 9, 59, 58, 0};
-        for (int frame = 0; frame < 10; ++frame) {
+        for (int frame = 0; frame < 40; ++frame) {
             tracked->Paint(target.DC());
             cleared->MemDC->FillBlack(rect);
             cleared->Paint(target.DC());

@@ -224,6 +224,7 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
             break;
     }
     if (plan.Kind != TFrameKind::FaceDrawn) LastRadius = settings.GlowRadius;
+    Last = plan.Kind;
 }
 
 void TFramePlanner::KeepRing(const TPixelSurface& surface) {

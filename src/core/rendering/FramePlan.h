@@ -7,9 +7,10 @@
 //
 // Plain rule: every pixel comes out as the face drawing the whole frame
 // onto the canvas would leave it, and ChangedArea holds every pixel that
-// changed. Held there by tests/native/FrameUpdateTest.cpp, which compares
-// every frame with a twin that draws whole through the cairo canvas and
-// checks the changed area, and by tests/core/rendering/ChangedAreaTest.cpp.
+// changed. Held there by the twin check (tests/common/TwinFrameChecks.h),
+// which compares every frame with a renderer that draws whole and checks
+// the changed area, on the core's fake canvas, the cairo canvas and the
+// GDI canvas; and by tests/core/rendering/ChangedAreaTest.cpp.
 //
 // The tiles of the changed calls' boxes (old and new), grown by the blur's
 // reach, are Changed: the pixels that may differ. Those grown once more
@@ -117,6 +118,8 @@ public:
     // frame, a frame with afterglow or the one after it, a frame drawn whole
     // after one drawn in part, or a frame that did not finish.
     bool ChangedArea(TDrawnArea& into) const;
+    // How the last frame that was drawn to the end was drawn.
+    TFrameKind LastKind() const { return Last; }
 
 private:
     // What the planner knows of the frame buffer.
@@ -154,6 +157,7 @@ private:
     TChangeKnown ChangeKnown = TChangeKnown::No;
     bool ClearedKnown = false;  // this frame's black start cleared only Cleared
     TDrawnArea PartChanged;
+    TFrameKind Last = TFrameKind::FaceDrawn;
 
     // The recorder is RecorderCanvas's; while the face draws, it is the
     // renderer's MemDC and RecorderCanvas holds the real canvas.

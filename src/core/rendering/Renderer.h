@@ -83,6 +83,8 @@ public:
     // frame before are known, and when they are, those boxes added to
     // `into` (TFramePlanner::ChangedArea).
     bool ChangedArea(TDrawnArea& into) const { return Planner.ChangedArea(into); }
+    // How the last frame drawn to the end was drawn.
+    TFrameKind LastFrameKind() const { return Planner.LastKind(); }
 
     // The frame buffer as the raster routines see it.
     TPixelSurface Surface() const;

@@ -78,6 +78,9 @@ public:
     // Every drawing call declares the whole frame as drawn: a renderer on
     // such a canvas clears and blurs as if it knew nothing of where it drew.
     bool NoteWholeFrame = false;
+    // Tells where TextOut and Ellipse will draw before they do, as the
+    // platform canvases can: a renderer then draws its frames in part.
+    bool Predicts = false;
 
     std::uint32_t& At(std::int32_t x, std::int32_t y) {
         return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
@@ -197,7 +200,7 @@ public:
                      PixelFromColor(Current.Text));
             cellX += CellWidth;
         }
-        NoteDrawn(NoteWholeFrame ? TRect{0, 0, Width, Height} : TRect{x, y, cellX, y + CellHeight});
+        NoteDrawn(TextArea(x, y, text));
     }
 
     void Ellipse(const TRect& bounds) override {
@@ -206,7 +209,7 @@ public:
         if (b.Left > b.Right) std::swap(b.Left, b.Right);
         if (b.Top > b.Bottom) std::swap(b.Top, b.Bottom);
         if (b.Right - b.Left < 1 || b.Bottom - b.Top < 1) return;
-        NoteDrawn(NoteWholeFrame ? TRect{0, 0, Width, Height} : b);
+        NoteDrawn(EllipseArea(bounds));
         const std::uint32_t fill = PixelFromColor(ColorOf(Current.Brush));
         const std::uint32_t rim = PixelFromColor(ColorOf(Current.Pen));
         for (std::int32_t y = std::max(b.Top, 0); y < std::min(b.Bottom, Height); ++y)
@@ -217,6 +220,16 @@ public:
                 At(x, y) = edge ? rim : fill;
             }
     }
+
+    bool TextBox(std::int32_t x, std::int32_t y, std::string_view text, TRect& box) override {
+        box = TextArea(x, y, text);
+        return Predicts;
+    }
+    bool EllipseBox(const TRect& bounds, TRect& box) override {
+        box = EllipseArea(bounds);
+        return Predicts;
+    }
+    bool PredictsDrawing() const override { return Predicts; }
 
     void FillBlack(const TRect& rect) override {
         Log.push_back("FillBlack " + RectText(rect));
@@ -256,6 +269,20 @@ private:
         COLORREF Bk = RGB(255, 255, 255);
         TBkMode Mode = TBkMode::Opaque;
     };
+
+    // The boxes TextOut and Ellipse note: the cells, the bounds (nothing
+    // for an ellipse too thin to draw), or the whole frame.
+    TRect TextArea(std::int32_t x, std::int32_t y, std::string_view text) const {
+        if (NoteWholeFrame) return {0, 0, Width, Height};
+        return {x, y, x + CellWidth * CodePoints(text), y + CellHeight};
+    }
+    TRect EllipseArea(const TRect& bounds) const {
+        TRect b = bounds;
+        if (b.Left > b.Right) std::swap(b.Left, b.Right);
+        if (b.Top > b.Bottom) std::swap(b.Top, b.Bottom);
+        if (b.Right - b.Left < 1 || b.Bottom - b.Top < 1) return {0, 0, 0, 0};
+        return NoteWholeFrame ? TRect{0, 0, Width, Height} : b;
+    }
 
     static bool IsStock(TCanvasObject o) {
         return o == StockFont || o == StockBrush || o == StockPen;
@@ -307,6 +334,7 @@ public:
     std::unique_ptr<TCanvas> CreateCanvas(std::int32_t width, std::int32_t height) override {
         if (Fail) throw EOSError(*Fail, "The fake canvas could not be created.");
         auto canvas = std::make_unique<TFakeCanvas>(width, height, Counts);
+        canvas->Predicts = Predicts;
         Last = canvas.get();
         ++Made;
         return canvas;
@@ -316,6 +344,7 @@ public:
     TFakeCanvas* Last = nullptr;
     int Made = 0;
     std::optional<int> Fail;
+    bool Predicts = false;  // given to every canvas made
 };
 
 }  // namespace lumenface::test
