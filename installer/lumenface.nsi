@@ -39,6 +39,15 @@ Unicode true
 !define UNINSTALLER "uninstall.exe"
 !define EXIT_FAILED 2
 
+; The details list shows what was done in words; the file operations'
+; own lines (renames of files users never see) stay out of it.
+!macro SAY text
+  SetDetailsPrint both
+  DetailPrint "${text}"
+  SetDetailsPrint none
+!macroend
+!define SAY "!insertmacro SAY"
+
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${PRODUCT}"
@@ -55,12 +64,17 @@ ShowUninstDetails show
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD_BITMAP}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}, a glowing clock screen saver, into the Windows folder where the Screen Saver settings list it.$\r$\n$\r$\nA running ${PRODUCT} keeps running; the new version is used from its next start.$\r$\n$\r$\nClick Next to continue."
+; Set in .onInit: the line about a running saver only when one may be installed.
+Var WelcomeText
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
+; The list of what was done stays up until Next.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nThe Screen Saver settings can show it now, selected, with its preview and its Settings button."
@@ -70,8 +84,16 @@ ShowUninstDetails show
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes ${SAVER_PATH}, and the uninstaller from the folder below. Click Next to continue."
 !insertmacro MUI_UNPAGE_CONFIRM
+; Removing needs no space: the page shows no "Space required" line, and the
+; list's label is short enough for one line.
+!define MUI_COMPONENTSPAGE_TEXT_COMPLIST "What to remove:"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.HideSpaceRequired
 !insertmacro MUI_UNPAGE_COMPONENTS
+!define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "Lumenface has been removed"
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} has been removed from your computer.$\r$\n$\r$\nClick Finish to close this wizard."
+!insertmacro MUI_UNPAGE_FINISH
 
 !insertmacro MUI_LANGUAGE "English"
 
@@ -119,6 +141,18 @@ Function .onInit
     SetErrorLevel ${EXIT_FAILED}
     Quit
   ${EndIf}
+  StrCpy $WelcomeText "This installs ${PRODUCT} ${VERSION}, a glowing clock screen saver, into the Windows folder where the Screen Saver settings list it.$\r$\n$\r$\n"
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "UninstallString"
+  ${If} $0 != ""
+    StrCpy $WelcomeText "$WelcomeText${PRODUCT} is installed already: a running ${PRODUCT} keeps running; the new version is used from its next start.$\r$\n$\r$\n"
+  ${EndIf}
+  StrCpy $WelcomeText "$WelcomeTextClick Next to continue."
+FunctionEnd
+
+; A write that failed part-way (a full disk) ends the installation at once,
+; before the section's own clean-up: the part-written file goes here.
+Function .onInstFailed
+  Delete "${SAVER_NEW}"
 FunctionEnd
 
 ; Swaps the new file, already written beside the old one as lumenface.scr.new,
@@ -190,6 +224,7 @@ FunctionEnd
 
 Section "${PRODUCT} screen saver" SecSaver
   SectionIn RO
+  SetDetailsPrint none
   ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "UninstallString"  ; "" on a first install
   ${Do}
     ; Written here, in the section, so that the components page counts its size.
@@ -207,11 +242,11 @@ Section "${PRODUCT} screen saver" SecSaver
     MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL \
       "${SAVER_PATH} cannot be written: it is read-only or in use by another program.$\r$\n$\r$\nClose that program and choose Retry, or Cancel to leave everything as it is." \
       /SD IDCANCEL IDRETRY continue
-    DetailPrint "${SAVER_PATH} cannot be written; nothing was changed."
+    ${SAY} "${SAVER_PATH} cannot be written; nothing was changed."
     Call Fail
     continue:
   ${Loop}
-  DetailPrint "Installed ${SAVER_PATH}"
+  ${SAY} "Installed ${SAVER_PATH}"
 
   ClearErrors
   CreateDirectory "$INSTDIR"
@@ -223,7 +258,7 @@ Section "${PRODUCT} screen saver" SecSaver
   Call WriteUninstallEntry
   ${If} $4 == 0
   ${OrIf} $R0 == 0
-    DetailPrint "The uninstaller or its Apps & features entry cannot be written."
+    ${SAY} "The uninstaller or its Apps & features entry cannot be written."
     ${If} $3 == ""  ; a first install: take back what was written
       Delete "${SAVER_PATH}"
       Delete "$INSTDIR\${UNINSTALLER}"
@@ -233,6 +268,7 @@ Section "${PRODUCT} screen saver" SecSaver
     MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} could not be registered for uninstalling." /SD IDOK
     Call Fail
   ${EndIf}
+  ${SAY} "Added ${PRODUCT} to Apps & features, its uninstaller in $INSTDIR"
 SectionEnd
 
 Section "Make it my current screen saver" SecCurrent
@@ -241,6 +277,7 @@ Section "Make it my current screen saver" SecCurrent
   ; Let the system and open settings windows see it now:
   ; SPI_SETSCREENSAVEACTIVE, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE.
   System::Call "user32::SystemParametersInfoW(i 17, i 1, p 0, i 3)"
+  ${SAY} "${PRODUCT} is now the current screen saver"
 SectionEnd
 
 ; The command that the .scr file's Install verb runs.
@@ -264,13 +301,21 @@ Function un.ResetCurrentSaver
   ${If} $0 == "${SAVER_PATH}"
   ${OrIf} $0 == $5
     DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    DetailPrint "Lumenface is no longer the current screen saver."
+    ${SAY} "${PRODUCT} is no longer the current screen saver"
   ${EndIf}
+FunctionEnd
+
+Function un.HideSpaceRequired
+  ShowWindow $mui.ComponentsPage.SpaceRequired ${SW_HIDE}
 FunctionEnd
 
 Section "un.${PRODUCT} screen saver" UnSecSaver
   SectionIn RO
+  SetDetailsPrint none
   GetFullPathName /SHORT $5 "${SAVER_PATH}"
+  ; What an installation that failed part-way, or an update while the saver
+  ; ran, may have left beside it.
+  Delete "${SAVER_NEW}"
   ${If} ${FileExists} "${SAVER_PATH}"
     ${Do}
       Call un.MoveSaverAside
@@ -280,27 +325,41 @@ Section "un.${PRODUCT} screen saver" UnSecSaver
       MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL \
         "${SAVER_PATH} cannot be removed: it is read-only or in use by another program.$\r$\n$\r$\nClose that program and choose Retry, or Cancel to leave everything as it is." \
         /SD IDCANCEL IDRETRY continue
-      DetailPrint "${SAVER_PATH} cannot be removed; nothing was changed."
+      ${SAY} "${SAVER_PATH} cannot be removed; nothing was changed."
       Call un.Fail
       continue:
     ${Loop}
+  ${Else}
+    Delete /REBOOTOK "${SAVER_OLD}"
+    SetRebootFlag false
   ${EndIf}
+  ${SAY} "Removed ${SAVER_PATH}"
   Call un.ResetCurrentSaver
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${SAY} "Removed the uninstaller and the Apps & features entry"
 SectionEnd
 
 Section /o "un.Remove my Lumenface settings" UnSecSettings
   DeleteRegKey HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
-  DetailPrint "Removed the settings in HKCU\${SETTINGS_KEY}"
+  ${SAY} "Removed the settings in HKCU\${SETTINGS_KEY}"
 SectionEnd
 
 ; The settings are kept unless the box is ticked, or, for a silent
 ; uninstall, /REMOVESETTINGS is given.
 Function un.onInit
   SetRegView 64
+  ; $INSTDIR is the folder the uninstaller was started from, or the one named
+  ; by _?=. Where that holds no uninstaller (_?= given in quotes, which NSIS
+  ; does not take), the registered folder is the one to clean.
+  ${IfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 != ""
+      StrCpy $INSTDIR $0
+    ${EndIf}
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVESETTINGS" $1

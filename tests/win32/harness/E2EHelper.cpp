@@ -30,6 +30,9 @@
 //                            X screen offers) and prints the result
 //   close-saver              sends SC_CLOSE to every window of class
 //                            "WindowsScreenSaverClass" and prints how many
+//   wizard CAPTION LINE      starts the command line and walks the setup
+//                            wizard with that caption page by page
+//                            (WizardWalk.h)
 #include <windows.h>
 #include <commctrl.h>
 #include <colordlg.h>
@@ -38,6 +41,8 @@
 #include <cwchar>
 #include <cstdio>
 #include <string>
+
+#include "WizardWalk.h"
 
 namespace {
 
@@ -538,7 +543,9 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"preview-parent-host" && argc > 2) return HostPreviewParent(argv[2]);
     if (command == L"display-mode" && argc > 3) return DisplayMode(_wtoi(argv[2]), _wtoi(argv[3]));
     if (command == L"close-saver") return CloseSaver();
+    if (command == L"wizard" && argc > 3) return lumenface::e2e::WalkWizard(argv[3], argv[2]);
     Print("error=usage: find-saver | find-dialog CAPTION | preview SCR input|destroy-parent | owner SCR | "
-          "version FILE | preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H | close-saver\n");
+          "version FILE | preview-empty-parent SCR | preview-killed-parent SCR | display-mode W H | close-saver | "
+          "wizard CAPTION LINE\n");
     return 2;
 }
