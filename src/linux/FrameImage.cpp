@@ -20,12 +20,16 @@ bool MatchesFrameBuffer(const Visual* visual, int depth) {
 TFrameImage::TFrameImage(Display* display, Visual* visual, int depth, std::int32_t width, std::int32_t height,
                          bool allowShm)
     : Dpy(display), Width(width), Height(height), Tiles(width, height) {
-    if (!MatchesFrameBuffer(visual, depth))
-        throw EOSError(0, "the window's visual is not 24-bit true colour (depth " + std::to_string(depth) + ")");
+    if (!MatchesFrameBuffer(visual, depth)) Converted.emplace(visual, depth);
     if (!(allowShm && XShmQueryExtension(Dpy) && AttachShm(visual, depth))) CreatePlain(visual, depth);
+    if (Converted) {
+        PlainPixels.assign(static_cast<std::size_t>(Width) * Height, 0);
+        Pixels = {PlainPixels.data(), Width, Height, Width};
+        return;
+    }
     if (Image->bits_per_pixel != 32 || Image->bytes_per_line % 4 != 0) {
         Release();
-        throw EOSError(0, "the server's images do not have 32 bits a pixel");
+        throw EOSError(0, "the server's images of depth " + std::to_string(depth) + " do not have 32 bits a pixel");
     }
     Pixels = {reinterpret_cast<std::uint32_t*>(Image->data), Width, Height, Image->bytes_per_line / 4};
 }
@@ -59,11 +63,24 @@ bool TFrameImage::AttachShm(Visual* visual, int depth) {
 }
 
 void TFrameImage::CreatePlain(Visual* visual, int depth) {
+    const auto fail = [&] {
+        return EOSError(0, "cannot create an image of " + std::to_string(Width) + " x " + std::to_string(Height) +
+                               " at depth " + std::to_string(depth));
+    };
+    if (Converted) {
+        // Xlib works the row length out for the visual's pixel size.
+        Image = XCreateImage(Dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                             static_cast<unsigned>(Width), static_cast<unsigned>(Height), 32, 0);
+        if (!Image) throw fail();
+        ConvertedBytes.assign(static_cast<std::size_t>(Image->bytes_per_line) * Height, 0);
+        Image->data = ConvertedBytes.data();
+        return;
+    }
     PlainPixels.assign(static_cast<std::size_t>(Width) * Height, 0);
     Image = XCreateImage(Dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                          reinterpret_cast<char*>(PlainPixels.data()), static_cast<unsigned>(Width),
                          static_cast<unsigned>(Height), 32, Width * 4);
-    if (!Image) throw EOSError(0, "cannot create an image of " + std::to_string(Width) + " x " + std::to_string(Height));
+    if (!Image) throw fail();
 }
 
 TFrameImage::~TFrameImage() { Release(); }
@@ -75,7 +92,7 @@ void TFrameImage::Release() {
         XSync(Dpy, False);
         shmdt(Segment.shmaddr);
     }
-    Image->data = nullptr;  // the segment or the vector, never Xlib's to free
+    Image->data = nullptr;  // the segment or a vector, never Xlib's to free
     XDestroyImage(Image);
     Image = nullptr;
     Shm = false;
@@ -85,6 +102,7 @@ void TFrameImage::PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t
     const TRect r = Intersection(part, {0, 0, Width, Height});
     if (r.Left >= r.Right || r.Top >= r.Bottom) return;
     const auto w = static_cast<unsigned>(r.Width()), h = static_cast<unsigned>(r.Height());
+    if (Converted) Converted->Convert(Pixels, Image, r);
     if (Shm) {
         XShmPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h, AskCompletion);
         PutPending = PutPending || AskCompletion;
@@ -97,6 +115,7 @@ void TFrameImage::PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t
 // event, which comes in with the other events long before the next frame
 // writes the pixels 200 ms later.
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
+    if (Converted) AwaitPut();  // the conversion writes in the pixels the server reads
     AskCompletion = true;
     PutPart(drawable, gc, x, y, {0, 0, Width, Height});
     AskCompletion = false;
@@ -118,6 +137,7 @@ bool TFrameImage::TakeCompletion(const XEvent& event) {
 }
 
 void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, std::span<const TRect> boxes) {
+    if (Converted) AwaitPut();
     const std::span<const TRect> parts = Tiles.Cover(boxes);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         AskCompletion = i + 1 == parts.size();

@@ -1,15 +1,20 @@
 // The picture the host shows: an XImage of the clock's size whose pixels are
 // the renderer's frame buffer (its canvas draws in them), put on the window with XShmPutImage from a
 // shared memory segment where the server offers MIT-SHM, and with XPutImage
-// where it does not (a remote display) or when asked not to.
+// where it does not (a remote display) or when asked not to. On a TrueColor
+// visual whose pixels are not 0x00RRGGBB (depth 15, 16, 30) the renderer
+// draws in a frame buffer of its own, and each part is converted to the
+// visual's layout (VisualFormat.h) as it is put.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "TileCover.h"
 #include "Types.h"
+#include "VisualFormat.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,8 +24,8 @@ namespace lumenface {
 
 class TFrameImage {
 public:
-    // Raises EOSError when the visual is not 24-bit true colour in the frame
-    // buffer's byte order (0x00RRGGBB), or the image cannot be made.
+    // Raises EOSError, with the reason, when the visual is none the image
+    // can be drawn for (VisualFormat.h) or the image cannot be made.
     TFrameImage(Display* display, Visual* visual, int depth, std::int32_t width, std::int32_t height,
                 bool allowShm);
     ~TFrameImage();
@@ -64,7 +69,9 @@ private:
     int CompletionType = -1;
     bool PutPending = false;  // a put through MIT-SHM not yet answered
     bool AskCompletion = false;  // for the next part put, the last of its put
-    std::vector<std::uint32_t> PlainPixels;
+    std::vector<std::uint32_t> PlainPixels;  // a plain image's, or the frame buffer when converted
+    std::vector<char> ConvertedBytes;        // a plain image's when converted
+    std::optional<TVisualFormat> Converted;  // the visual's layout, when not the frame buffer's
     TPixelSurface Pixels{};
     TTileCover Tiles;
 };

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include "ErrorText.h"
 #include "TickSchedule.h"
 
 #include <cerrno>
@@ -198,7 +199,7 @@ void THost::DrawFrame() {
         Frames->Send(Target, Gc.Get());
     } catch (const std::exception& e) {
         // The frame is missing; the next tick tries again. Said once.
-        if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", e.what());
+        if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", ErrorText(e).c_str());
         FrameFailed = true;
         return;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ErrorText.h"
 #include "FileStore.h"
 #include "Host.h"
 #include "Options.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fputs("lumenface: not enough memory\n", stderr);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumenface: %s\n", e.what());
+        std::fprintf(stderr, "lumenface: %s\n", lumenface::ErrorText(e).c_str());
     }
     return 1;
 }

@@ -424,7 +424,7 @@ void CopyFrame(std::uint32_t* to, const std::uint32_t* from, std::size_t count) 
 void TCairoCanvas::CopyTo(TCopyTarget target, std::int32_t x, std::int32_t y) {
     const auto* dest = static_cast<const TPixelSurface*>(target);
     if (!dest || !dest->Bits || dest->Width < 0 || dest->Height < 0 || dest->Stride < dest->Width)
-        throw EOSError(0, "");
+        throw EOSError(0, "the frame's copy target is no pixel surface (none, or of a negative size or short stride)");
     cairo_surface_flush(CairoSurface.get());
     if (dest->Bits == Pixels && x == 0 && y == 0) return;  // the frame is where it goes already
     const std::int64_t left = std::max<std::int64_t>(x, 0);

@@ -20,6 +20,7 @@
 
 #include "CairoCanvas.h"
 #include "Clock.h"
+#include "ErrorText.h"
 #include "FaceFactory.h"
 #include "FileStore.h"
 #include "IcuLocale.h"
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fputs("lumenface-snap: not enough memory for the frame\n", stderr);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lumenface-snap: %s\n", e.what());
+        std::fprintf(stderr, "lumenface-snap: %s\n", lumenface::ErrorText(e).c_str());
     }
     return 1;
 }

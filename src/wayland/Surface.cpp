@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "ErrorText.h"
 #include "OSError.h"
 
 namespace lumenface {
@@ -189,7 +190,7 @@ void TSurface::Present() {
             if (!Frames->Draw(Surface.get())) return;  // both buffers held: the next tick tries again
         } catch (const std::exception& e) {
             // The frame is missing; the next tick tries again. Said once.
-            if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", e.what());
+            if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", ErrorText(e).c_str());
             FrameFailed = true;
             Due = false;
             return;

@@ -11,6 +11,7 @@
 #include "IcuLocale.h"
 #include "OleDate.h"
 
+#include <bit>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
@@ -104,10 +105,27 @@ std::string Hex(std::uint32_t p) {
     return text.str();
 }
 
+// Whether the visual's pixel shows the frame's 0x00RRGGBB: each channel's
+// bits, as many of them as the frame has (8) or the mask holds, the
+// channel's top bits.
+bool ShowsColour(std::uint32_t shown, std::uint32_t rgb, const Visual* visual) {
+    const unsigned long masks[] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+    for (int i = 0; i < 3; ++i) {
+        const unsigned long mask = masks[i];
+        const int shift = std::countr_zero(mask), bits = std::popcount(mask);
+        const std::uint32_t value = static_cast<std::uint32_t>((shown & mask) >> shift);
+        const std::uint32_t channel = rgb >> (16 - 8 * i) & 0xFF;
+        const bool same = bits <= 8 ? value == channel >> (8 - bits) : value >> (bits - 8) == channel;
+        if (!same) return false;
+    }
+    return true;
+}
+
 // What differs between the window's picture and what it should show: the
-// image's pixels (24-bit RGB) over the clock rectangle, black around it;
-// empty when nothing does.
-std::string Mismatch(const TPicture& picture, const TGeometry& geometry, const TPixelSurface& image) {
+// image's pixels over the clock rectangle, black around it, in the visual's
+// pixels; empty when nothing does.
+std::string Mismatch(const TPicture& picture, const TGeometry& geometry, const TPixelSurface& image,
+                     const Visual* visual) {
     const TRect& clock = geometry.Clock;
     if (picture.Width != geometry.WindowWidth || picture.Height != geometry.WindowHeight)
         return "the window is " + std::to_string(picture.Width) + " x " + std::to_string(picture.Height);
@@ -120,7 +138,7 @@ std::string Mismatch(const TPicture& picture, const TGeometry& geometry, const T
             const std::uint32_t want =
                 inClock ? image.Bits[static_cast<std::size_t>(iy) * image.Stride + ix] & 0xFFFFFF : 0;
             const std::uint32_t shown = picture.At(x, y);
-            if (shown == want) continue;
+            if (ShowsColour(shown, want, visual)) continue;
             if (count++ == 0) {
                 if (inClock)
                     first << "image pixel (" << ix << ", " << iy << ")";
@@ -181,7 +199,8 @@ void ExpectTheWindowEqualsTheImage(Display* display, Window window, const TGeome
         EXPECT_TRUE(c.InPart || !sender.SentInPart()) << what << ": frame " << frame << " put in part";
         const std::optional<TPicture> picture = Capture(display, window);
         ASSERT_TRUE(picture) << "the window cannot be read";
-        const std::string mismatch = Mismatch(*picture, geometry, sender.Pixels());
+        const std::string mismatch =
+            Mismatch(*picture, geometry, sender.Pixels(), DefaultVisual(display, DefaultScreen(display)));
         ASSERT_EQ(mismatch, "") << what << ": frame " << frame << " at " << TimeText(clock.Time) << ", put "
                                 << (sender.SentInPart() ? "in part" : "whole") << ": " << mismatch;
         Step(clock, Steps[frame % StepCount]);
@@ -192,15 +211,27 @@ void ExpectTheWindowEqualsTheImage(Display* display, Window window, const TGeome
     }
 }
 
-class FrameSender : public ::testing::TestWithParam<bool> {};
+// Through MIT-SHM or not, on a screen of each depth the host draws on: at
+// 24 every settings case; at the others, whose pixels are converted, the
+// defaults (frames put in part) and glow and afterglow (put whole).
+struct TSenderCase {
+    bool Shm;
+    int Depth;
+};
+
+class FrameSender : public ::testing::TestWithParam<TSenderCase> {};
 
 TEST_P(FrameSender, TheWindowEqualsTheImageAfterEveryFrame) {
-    TXServer x(1024, 768);
+    const TSenderCase sc = GetParam();
+    TXServer x(1024, 768, sc.Depth);
     ASSERT_TRUE(x.Ready());
+    ASSERT_EQ(DefaultDepth(x.Dpy, DefaultScreen(x.Dpy)), sc.Depth);
+    const int settingsCases = sc.Depth == 24 ? static_cast<int>(std::size(SettingsCases)) : 2;
     for (const TGeometry& geometry : Geometries) {
         const Window window = MakeWindow(x.Dpy, geometry.WindowWidth, geometry.WindowHeight);
-        for (const TSettingsCase& c : SettingsCases)
+        for (int i = 0; i < settingsCases; ++i)
             for (const TFaceKind face : {TFaceKind::Analog, TFaceKind::SevenSegment, TFaceKind::Text}) {
+                const TSettingsCase& c = SettingsCases[i];
                 TClockSettings settings = DefaultSettings();
                 settings.FaceKind = StoredFaceKind(face);
                 settings.Glow = c.Glow;
@@ -208,15 +239,21 @@ TEST_P(FrameSender, TheWindowEqualsTheImageAfterEveryFrame) {
                 settings.DisplayDate = c.DisplayDate;
                 settings.DisplaySeconds = c.DisplaySeconds;
                 XClearWindow(x.Dpy, window);  // black, as the host's Show leaves it around the clock
-                ExpectTheWindowEqualsTheImage(x.Dpy, window, geometry, settings, c, GetParam());
+                ExpectTheWindowEqualsTheImage(x.Dpy, window, geometry, settings, c, sc.Shm);
                 if (HasFatalFailure()) return;
             }
         XDestroyWindow(x.Dpy, window);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShmAndPutImage, FrameSender, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "XShmPutImage" : "XPutImage"; });
+INSTANTIATE_TEST_SUITE_P(ShmAndPutImage, FrameSender,
+                         ::testing::Values(TSenderCase{true, 24}, TSenderCase{false, 24}, TSenderCase{true, 16},
+                                           TSenderCase{false, 16}, TSenderCase{true, 15}, TSenderCase{false, 30},
+                                           TSenderCase{true, 30}),
+                         [](const auto& info) {
+                             return std::string(info.param.Shm ? "XShmPutImage" : "XPutImage") + "Depth" +
+                                    std::to_string(info.param.Depth);
+                         });
 
 }  // namespace
 }  // namespace lumenface::linuxhost

@@ -45,8 +45,9 @@ protected:
         fs::remove_all(Dir);
     }
 
-    void StartServer(int width, int height) {
-        X = std::make_unique<TXServer>(width, height);
+    void StartServer(int width, int height, int depth = 24) {
+        X.reset();  // first: its end sets DISPLAY back
+        X = std::make_unique<TXServer>(width, height, depth);
         ASSERT_TRUE(X->Ready());
     }
     void StartHost(std::vector<std::string> args) {
@@ -173,6 +174,31 @@ TEST_F(LinuxHost, WindowEndsOnEscapeQAndTheCloseButtonOnly) {
         EXPECT_TRUE(WaitForNewFrames(window)) << c.What << ": ended by other input: " << Host->Output();
         c.End(X->Dpy, window);
         EXPECT_EQ(WaitForExit(), 0) << c.What << ": " << Host->Output();
+    }
+}
+
+// --- screen depths ------------------------------------------------------
+
+// On a screen of any depth it draws on, each mode's frames come and a signal
+// ends it; on one it cannot draw on, it ends with code 1 and one line naming
+// the visual and the depth. (FrameSenderTest.cpp holds the pixels at each.)
+TEST_F(LinuxHost, DrawsAtDepthsFifteenSixteenAndThirtyAndNamesAVisualItCannotDrawOn) {
+    for (const int depth : {16, 15, 30}) {
+        StartServer(640, 480, depth);
+        StartHost({"--root", "--color", FaceColorOption});
+        EXPECT_TRUE(WaitForNewFrames(X->Root())) << "depth " << depth << ": " << Host->Output();
+        Host->Signal(SIGTERM);
+        EXPECT_EQ(WaitForExit(), 0) << "depth " << depth << ": " << Host->Output();
+        EXPECT_EQ(Host->Output(), "") << "depth " << depth;
+    }
+    StartServer(640, 480, 8);
+    for (const char* mode : {"--root", "--fullscreen"}) {
+        StartHost({mode});
+        EXPECT_EQ(WaitForExit(), 1) << mode << ": " << Host->Output();
+        const std::string& output = Host->Output();
+        EXPECT_NE(output.find("PseudoColor of depth 8"), std::string::npos) << mode << ": " << output;
+        EXPECT_NE(output.find("TrueColor visuals of depth 15, 16, 24 or 30"), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << mode << ": " << output;
     }
 }
 

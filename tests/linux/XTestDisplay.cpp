@@ -28,12 +28,12 @@ int FailOnError(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
-TXServer::TXServer(int width, int height) {
+TXServer::TXServer(int width, int height, int depth) {
     XSetErrorHandler(FailOnError);
     if (const char* old = std::getenv("DISPLAY")) OldDisplay = old;
     const char* from = std::getenv("LUMENFACE_DISPLAY_FROM");
     const int first = (from ? std::atoi(from) : 90) + 1;
-    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     for (int n = first; n < first + 100 && !Dpy; ++n) {
         // Appended rather than ":" + ...: GCC 12's -Wrestrict misreads that in release builds.
         std::string name = ":";
@@ -97,6 +97,8 @@ std::optional<TPicture> Capture(Display* display, Window window) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) return std::nullopt;
+    const Visual* visual = attributes.visual;
+    const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
     TPicture picture;
     picture.Width = attributes.width;
     picture.Height = attributes.height;
@@ -104,7 +106,7 @@ std::optional<TPicture> Capture(Display* display, Window window) {
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x)
             picture.Pixels[static_cast<std::size_t>(y) * picture.Width + x] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+                static_cast<std::uint32_t>(XGetPixel(image, x, y) & colour);
     XDestroyImage(image);
     return picture;
 }

@@ -23,10 +23,10 @@ using namespace std::chrono_literals;
 // Xvfb on a free display number (counting up from
 // $LUMENFACE_DISPLAY_FROM + 1, so it keeps clear of the display the test
 // script started), with a connection of the test's own. DISPLAY points to it
-// while it lives.
+// while it lives. Its screen has the depth given (24 unless told).
 class TXServer {
 public:
-    TXServer(int width, int height);
+    TXServer(int width, int height, int depth = 24);
     ~TXServer();
     TXServer(const TXServer&) = delete;
     TXServer& operator=(const TXServer&) = delete;
@@ -41,7 +41,8 @@ private:
     std::optional<std::string> OldDisplay;
 };
 
-// A picture read back from the server, 0x00RRGGBB.
+// A picture read back from the server: at depth 24 0x00RRGGBB, at any
+// other the visual's own pixels (its colour masks' bits).
 struct TPicture {
     int Width = 0;
     int Height = 0;
