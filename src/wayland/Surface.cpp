@@ -155,12 +155,13 @@ void TSurface::Layout() {
     Scale = WantedScale();
     if (!HasConfigure || Width <= 0 || Height <= 0) return;
     const std::int32_t width = Width * Scale, height = Height * Scale;
-    if (width != LaidWidth || height != LaidHeight || Clock != LaidClock) {
+    if (width != LaidWidth || height != LaidHeight || Scale != LaidScale || Clock != LaidClock) {
         Frames.reset();
         Black.reset();
         LaidWidth = width;
         LaidHeight = height;
         LaidClock = Clock;
+        LaidScale = Scale;
         if (Clock)
             Frames = std::make_unique<TClockFrames>(Services.Shm, width, height, Services.Settings,
                                                     Services.Canvases, Services.Locale, Services.Clock);

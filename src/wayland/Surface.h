@@ -91,6 +91,7 @@ private:
     std::int32_t Scale = 1;
     std::int32_t LaidWidth = 0;  // the device size of the pictures
     std::int32_t LaidHeight = 0;
+    std::int32_t LaidScale = 0;
     bool LaidClock = false;
     std::unique_ptr<TClockFrames> Frames;
     std::unique_ptr<TShmBuffer> Black;

@@ -1,0 +1,78 @@
+// A private headless sway for the Wayland host's tests: its own runtime
+// folder and configuration, run as an unprivileged user when the tests run
+// as root (sway refuses root), with outputs of 1280 x 720 side by side on a
+// dark red background, and what a test does there: screenshots of an output
+// or a rectangle (grim), keys (wtype), the compositor's commands (swaymsg).
+// The session's variables (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK) are
+// set while it lives; it is always stopped.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Harness.h"
+#include "ScopedEnv.h"
+#include "Types.h"
+#include "XTestDisplay.h"
+
+namespace lumenface::wayland {
+
+using e2e::Milliseconds;
+using namespace std::chrono_literals;
+using linuxhost::TPicture;
+
+inline constexpr std::uint32_t Background = 0x800000;  // the outputs' colour where nothing covers them
+inline constexpr int OutputWidth = 1280;
+inline constexpr int OutputHeight = 720;
+
+class TSwaySession {
+public:
+    explicit TSwaySession(int outputs);
+    ~TSwaySession();
+    TSwaySession(const TSwaySession&) = delete;
+    TSwaySession& operator=(const TSwaySession&) = delete;
+
+    // Empty once the session runs with its outputs; else what went wrong.
+    const std::string& Problem() const { return Failure; }
+
+    // swaymsg with the arguments.
+    e2e::TCommandResult Msg(const std::vector<std::string>& args);
+    // The output's picture at its device resolution.
+    std::optional<TPicture> Shot(const std::string& output);
+    // A rectangle of the compositor's space.
+    std::optional<TPicture> Shot(const TRect& area);
+    // Types the keys (xkb key names) on a keyboard that lives long enough to be seen.
+    bool Type(const std::vector<std::string>& keys);
+    // Names of the outputs there are.
+    std::vector<std::string> Outputs();
+    // The compositor's log so far.
+    std::string Log();
+
+    std::filesystem::path Dir;
+
+private:
+    bool Start(int outputs);
+    std::optional<TPicture> Grab(const std::vector<std::string>& where);
+
+    std::string Failure;
+    std::optional<e2e::TProcess> Sway;
+    std::optional<TScopedEnv> Runtime, Display, Socket, X11;
+};
+
+// What a test looks up in the compositor's tree for a window.
+struct TView {
+    std::string Title;
+    TRect Rect{};
+    bool Focused = false;
+};
+std::optional<TView> FindView(TSwaySession& sway, const std::string& appId);
+
+// Whether every pixel of the picture is black.
+bool AllBlack(const TPicture& picture);
+// How many of the picture's 2 x 2 blocks hold pixels that differ: none in
+// a picture drawn at half the resolution and enlarged.
+int UnevenBlocks(const TPicture& picture);
+
+}  // namespace lumenface::wayland

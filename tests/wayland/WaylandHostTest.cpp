@@ -1,0 +1,291 @@
+// The Wayland host on a headless sway with two outputs: the window, the
+// saver over every output above a top-layer surface with the keys taken
+// from a focused window, its input rules through a virtual pointer, outputs
+// coming and going, scale 2, the idle daemon starting it, and bad input.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostChecks.h"
+#include "ScopedEnv.h"
+#include "SwaySession.h"
+
+namespace lumenface::wayland {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::RunCommand;
+using e2e::TCommandResult;
+using e2e::TProcess;
+using e2e::WaitUntil;
+using linuxhost::FaceColorOption;
+using linuxhost::FaceProblem;
+
+constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
+const TRect WholeOutput{0, 0, OutputWidth, OutputHeight};
+
+class WaylandHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(LUMENFACE_HOST_PATH)) << LUMENFACE_HOST_PATH << " was not built";
+        Sway = std::make_unique<TSwaySession>(2);
+        ASSERT_EQ(Sway->Problem(), "");
+        Config.emplace("XDG_CONFIG_HOME", (Sway->Dir / "config-home").c_str());
+    }
+    void TearDown() override {
+        Hosts.clear();
+        Others.clear();
+        Config.reset();
+        Sway.reset();
+    }
+
+    TProcess& Start(std::vector<std::string> args) {
+        args.insert(args.begin(), LUMENFACE_HOST_PATH);
+        Hosts.push_back(std::make_unique<TProcess>(args));
+        EXPECT_TRUE(Hosts.back()->Started());
+        return *Hosts.back();
+    }
+    TProcess& StartSaver(std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--fullscreen", "--face", "analog", "--color", FaceColorOption};
+        args.insert(args.end(), more.begin(), more.end());
+        return Start(args);
+    }
+    // Waits until the output (or the area) shows the face over the clock
+    // rectangle; the last problem seen, empty once it does.
+    template <typename TWhere>
+    std::string WaitForFace(TProcess& host, const TWhere& where, const TRect& clock) {
+        std::string problem = "nothing captured";
+        WaitUntil(
+            [&] {
+                const std::optional<TPicture> shot = Sway->Shot(where);
+                problem = !shot ? "the screen cannot be read"
+                          : shot->Width < clock.Right || shot->Height < clock.Bottom ? "the picture is too small"
+                                                                                     : FaceProblem(*shot, clock);
+                return problem.empty() || !host.Running();
+            },
+            Generous, 50ms);
+        if (!host.Running()) problem += " (the host ended: " + host.Output() + ")";
+        return problem;
+    }
+    bool WaitForBlack(TProcess& host, const std::string& output) {
+        return WaitUntil(
+                   [&] {
+                       const auto shot = Sway->Shot(output);
+                       return (shot && AllBlack(*shot)) || !host.Running();
+                   },
+                   Generous, 50ms) &&
+               host.Running();
+    }
+    // Waits until the output has shown two new frames: the second hand moves
+    // once a second; input sent before has been handled by then.
+    bool WaitForNewFrames(TProcess& host, const std::string& output) {
+        std::optional<TPicture> last = Sway->Shot(output);
+        int changes = 0;
+        const bool drawn = WaitUntil(
+            [&] {
+                std::optional<TPicture> now = Sway->Shot(output);
+                if (now && last && !(*now == *last)) ++changes;
+                last = std::move(now);
+                return changes >= 2 || !host.Running();
+            },
+            Generous, 50ms);
+        return drawn && host.Running();
+    }
+    // A window of our own (the host's window mode), focused, before the saver.
+    void OpenFocusedWindow() {
+        TProcess& window = Start({"--face", "text"});
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto view = FindView(*Sway, "lumenface");
+                return (view && view->Focused) || !window.Running();
+            },
+            Generous, 50ms))
+            << "the window never had the focus: " << window.Output();
+    }
+
+    std::unique_ptr<TSwaySession> Sway;
+    std::optional<TScopedEnv> Config;
+    std::vector<std::unique_ptr<TProcess>> Hosts;
+    std::vector<std::unique_ptr<TProcess>> Others;
+};
+
+// A virtual pointer of the test's own (lumenface-test-pointer), driven
+// through a FIFO; each command waits until the compositor has handled it.
+class TPointer {
+public:
+    explicit TPointer(const fs::path& dir) : Fifo(dir / "pointer") {
+        ::mkfifo(Fifo.c_str(), 0600);
+        Client.emplace(std::vector<std::string>{LUMENFACE_TEST_POINTER, Fifo.string()});
+        WaitUntil([&] { return Client->Output().find("ready") != std::string::npos || !Client->Running(); },
+                  Generous, 20ms);
+    }
+    ~TPointer() { Send("quit", false); }
+    bool Send(const std::string& command, bool wait = true) {
+        if (!Client->Running()) return false;
+        std::ofstream(Fifo) << command << "\n";
+        ++Count;
+        const std::string done = "done " + std::to_string(Count) + "\n";
+        if (!wait) return true;
+        WaitUntil([&] { return Client->Output().find(done) != std::string::npos || !Client->Running(); }, Generous,
+                  10ms);
+        return Client->Output().find(done) != std::string::npos;
+    }
+    std::string Output() { return Client->Output(); }
+
+private:
+    fs::path Fifo;
+    std::optional<TProcess> Client;
+    int Count = 0;
+};
+
+TEST_F(WaylandHost, TheWindowHasItsNamesDrawsTheFaceFollowsItsSizeAndEndsOnQ) {
+    TProcess& host = Start({"--face", "analog", "--color", FaceColorOption});
+    std::optional<TView> view;
+    ASSERT_TRUE(WaitUntil([&] { return (view = FindView(*Sway, "lumenface")).has_value() || !host.Running(); },
+                          Generous, 50ms))
+        << host.Output();
+    EXPECT_EQ(view->Title, "Lumenface");
+    // Tiled, it fills the output; floating, it takes the size asked of it.
+    EXPECT_EQ(WaitForFace(host, view->Rect, TRect{0, 0, view->Rect.Width(), view->Rect.Height()}), "");
+    ASSERT_EQ(Sway->Msg({"[app_id=lumenface]", "floating", "enable,", "resize", "set", "600", "400,", "move",
+                         "position", "100", "50"})
+                  .ExitCode,
+              0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            view = FindView(*Sway, "lumenface");
+            return view && view->Rect == TRect{100, 50, 700, 450};
+        },
+        Generous, 50ms));
+    EXPECT_EQ(WaitForFace(host, view->Rect, TRect{0, 0, 600, 400}), "");
+    ASSERT_TRUE(Sway->Type({"q"}));
+    EXPECT_EQ(host.Wait(Generous), 0) << host.Output();
+}
+
+TEST_F(WaylandHost, TheSaverCoversBothOutputsOverATopLayerAndTakesTheKeysFromAFocusedWindow) {
+    Others.push_back(std::make_unique<TProcess>(std::vector<std::string>{"swaynag", "-m", "a message on top"}));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto shot = Sway->Shot(TRect{0, 0, OutputWidth, 20});
+            return shot && shot->At(OutputWidth / 2, 5) != Background;
+        },
+        Generous, 50ms))
+        << "swaynag never showed";
+    OpenFocusedWindow();
+    TProcess& saver = StartSaver();
+    EXPECT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-2")) << saver.Output();
+    ASSERT_TRUE(Sway->Type({"a"}));
+    EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
+}
+
+TEST_F(WaylandHost, PointerMovesEndTheSaverPastThirtyPixels) {
+    TPointer pointer(Sway->Dir);
+    ASSERT_TRUE(pointer.Send("at 400 300 2560 720")) << pointer.Output();
+    TProcess& saver = StartSaver();
+    ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    // The first position the saver sees is its anchor.
+    ASSERT_TRUE(pointer.Send("move 0 0"));
+    ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << saver.Output();
+    ASSERT_TRUE(pointer.Send("move 20 10"));  // 30 from the anchor
+    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 30 pixels: " << saver.Output();
+    ASSERT_TRUE(pointer.Send("move -30 -30"));  // to the left and up: 10 + 20
+    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 30 pixels: " << saver.Output();
+    ASSERT_TRUE(pointer.Send("move -1 0"));  // 11 + 20
+    EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
+}
+
+// An output added while the saver runs is covered; the one --output names
+// shows the clock once it is there, the first until then. (sway 1.7 cannot
+// take a headless output away: "Failed to commit output".)
+TEST_F(WaylandHost, TheSaverFollowsOutputsAddedWhileItRunsAndEndsOnSigterm) {
+    TProcess& saver = StartSaver({"--output", "HEADLESS-3"});
+    EXPECT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-2")) << saver.Output();
+    ASSERT_EQ(Sway->Msg({"create_output"}).ExitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Sway->Outputs().size() == 3; }, Generous, 50ms));
+    EXPECT_EQ(WaitForFace(saver, "HEADLESS-3", WholeOutput), "");
+    EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-1")) << saver.Output();
+    EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-2")) << saver.Output();
+    saver.Signal(SIGTERM);
+    EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
+}
+
+TEST_F(WaylandHost, AtScaleTwoTheClockIsDrawnAtTheOutputsResolution) {
+    TProcess& saver = StartSaver();
+    ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    const std::optional<TPicture> atOne = Sway->Shot("HEADLESS-1");
+    ASSERT_TRUE(atOne);
+    const int sharpAtOne = UnevenBlocks(*atOne);
+    ASSERT_GT(sharpAtOne, 500) << "the face's edges should cross many 2 x 2 blocks";
+    // The same device pixels, half the compositor's units: drawn at half the
+    // resolution and enlarged, no block would be uneven.
+    ASSERT_EQ(Sway->Msg({"output", "HEADLESS-1", "scale", "2"}).ExitCode, 0);
+    int sharpAtTwo = 0;
+    std::string problem;
+    WaitUntil(
+        [&] {
+            const auto shot = Sway->Shot("HEADLESS-1");
+            if (!shot || shot->Width != OutputWidth) return !saver.Running();
+            problem = FaceProblem(*shot, WholeOutput);
+            sharpAtTwo = UnevenBlocks(*shot);
+            return (problem.empty() && sharpAtTwo * 10 >= sharpAtOne * 9) || !saver.Running();
+        },
+        Generous, 50ms);
+    EXPECT_EQ(problem, "") << saver.Output();
+    EXPECT_GE(sharpAtTwo * 10, sharpAtOne * 9) << "uneven 2 x 2 blocks at scale 1: " << sharpAtOne;
+}
+
+TEST_F(WaylandHost, TheIdleDaemonStartsTheSaverAndAKeyEndsIt) {
+    const std::string command = std::string(LUMENFACE_HOST_PATH) + " --fullscreen --face analog --color " +
+                                FaceColorOption;
+    Others.push_back(std::make_unique<TProcess>(std::vector<std::string>{"swayidle", "-w", "timeout", "2", command}));
+    TProcess& idle = *Others.back();
+    EXPECT_EQ(WaitForFace(idle, "HEADLESS-1", WholeOutput), "") << idle.Output();
+    ASSERT_TRUE(Sway->Type({"a"}));
+    // The saver gone, the background shows again until the next timeout.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto shot = Sway->Shot("HEADLESS-1");
+            return shot && shot->At(OutputWidth / 2, OutputHeight / 2) == Background;
+        },
+        Generous, 20ms))
+        << idle.Output();
+}
+
+// Bad input as on X11: nothing to connect to is 1, a bad command line 2,
+// each with its message.
+TEST(WaylandHostInput, BadInputEndsWithItsCodeAndMessage) {
+    struct TCase {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {{}, 1, "lumenface: cannot connect to the Wayland display 'lumenface-nowhere'"},
+        {{"--fullscreen"}, 1, "lumenface: cannot connect to the Wayland display 'lumenface-nowhere'"},
+        {{"--wayland", "--root"}, 2, "lumenface: --wayland: --root names an X11 window"},
+        {{"--output", "HEADLESS-1"}, 2, "lumenface: --output: only with --fullscreen"},
+        {{"--wayland", "--x11"}, 2, "lumenface: --x11: cannot be combined with --wayland"},
+        {{"--waylandx"}, 2, "lumenface: --waylandx: unknown option"},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> argv{"env", "WAYLAND_DISPLAY=lumenface-nowhere", "XDG_RUNTIME_DIR=/tmp",
+                                      LUMENFACE_HOST_PATH};
+        argv.insert(argv.end(), c.Args.begin(), c.Args.end());
+        const TCommandResult result = RunCommand(argv, 30s);
+        EXPECT_EQ(result.ExitCode, c.Code) << testing::PrintToString(c.Args) << ": " << result.Output;
+        EXPECT_NE(result.Output.find(c.Message), std::string::npos)
+            << testing::PrintToString(c.Args) << ": " << result.Output;
+    }
+}
+
+}  // namespace
+}  // namespace lumenface::wayland
