@@ -43,7 +43,8 @@ constexpr const char* Usage =
     "  --date, --no-date                  show or hide the date line\n"
     "  --seconds, --no-seconds            show or hide the seconds\n"
     "  --no-shm                           show frames with XPutImage even where MIT-SHM is offered\n"
-    "  --help                             show this help\n";
+    "  --help                             show this help\n"
+    "  --version                          show the version\n";
 
 TClockSettings EffectiveSettings(const THostOptions& options) {
     TClockSettings settings = DefaultSettings();
@@ -85,11 +86,14 @@ int Run(int argc, char** argv) {
         options = ParseHostOptions(argc, argv);
         hackWindow = HackWindow(options);
     } catch (const EUsage& e) {
-        std::fprintf(stderr, "lumenface: %s\n", e.what());
-        return 2;
+        return ReportUsageError("lumenface", e);
     }
     if (options.Help) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        PrintVersion("lumenface");
         return 0;
     }
     TSignalFd signals;  // before anything else, so no signal is lost
@@ -98,7 +102,8 @@ int Run(int argc, char** argv) {
     const char* name = std::getenv("DISPLAY");
     const TDisplayPtr display(XOpenDisplay(nullptr));
     if (!display) {
-        std::fprintf(stderr, "lumenface: cannot open the X display '%s'\n", name ? name : "");
+        if (name && *name) std::fprintf(stderr, "lumenface: cannot open the X display '%s'\n", name);
+        else std::fputs("lumenface: cannot open the X display: DISPLAY is not set\n", stderr);
         return 1;
     }
     const TClockSettings settings = EffectiveSettings(options);

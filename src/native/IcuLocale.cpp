@@ -1,5 +1,6 @@
 #include "IcuLocale.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -77,6 +78,15 @@ std::string TIcuLocale::ToIcuName(const std::string& posixName) {
         if (c == '-') c = '_';
     if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
     return name;
+}
+
+bool TIcuLocale::HasFormatsFor(const std::string& posixName) {
+    const std::string language = icu::Locale(ToIcuName(posixName).c_str()).getLanguage();
+    std::int32_t count = 0;
+    const icu::Locale* available = icu::DateFormat::getAvailableLocales(count);
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!language.empty() && language == available[i].getLanguage()) return true;
+    return false;
 }
 
 std::string TIcuLocale::EnvironmentLocaleName() {

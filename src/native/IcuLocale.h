@@ -32,6 +32,9 @@ public:
     static std::string EnvironmentLocaleName();
     // A POSIX locale name ("de_DE.UTF-8@euro") in ICU's form ("de_DE").
     static std::string ToIcuName(const std::string& posixName);
+    // Whether ICU has date and time formats for the locale's language
+    // ("zh_CN" and "en_ZZ" fall back to "zh" and "en"; "xx_YY" has none).
+    static bool HasFormatsFor(const std::string& posixName);
 
 private:
     struct TFormats;

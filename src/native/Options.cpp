@@ -1,5 +1,12 @@
 #include "Options.h"
 
+#include <cstdio>
+
+#include <sys/stat.h>
+
+#include "IcuLocale.h"
+#include "Version.h"
+
 namespace lumenface {
 
 bool TArgReader::Next() {
@@ -29,6 +36,16 @@ std::string_view TArgReader::Value() {
 void TArgReader::Unknown() const {
     if (Arg.starts_with("-")) throw EUsage(std::string(Arg) + ": unknown option");
     throw EUsage(std::string(Arg) + ": unexpected argument");
+}
+
+int ReportUsageError(std::string_view program, const EUsage& error) {
+    const std::string name(program);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.c_str(), error.what(), name.c_str());
+    return 2;
+}
+
+void PrintVersion(std::string_view program) {
+    std::printf("%s %s\n", std::string(program).c_str(), LumenfaceVersion);
 }
 
 void TSettingsOverrides::ApplyTo(TClockSettings& settings) const {
@@ -127,17 +144,18 @@ void ParseSize(std::string_view text, TSnapOptions& options) {
 }
 
 // "YYYY-MM-DD HH:MM:SS" with an optional ".mmm" (one to three digits of a
-// second); a 'T' may stand for the space.
+// second); a 'T' may stand for the space. A text of that form naming no
+// day or time of day (2026-02-30, 24:00:00) is refused as such.
 TLocalTime ParseTime(std::string_view text) {
     using namespace std::chrono;
-    const auto fail = [&] { RejectValue("--time", "\"YYYY-MM-DD HH:MM:SS.mmm\" (years 1900..9999)", text); };
+    const auto fail = [&] { RejectValue("--time", "\"YYYY-MM-DD HH:MM:SS[.mmm]\" (years 1900..9999)", text); };
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != ' ' && text[10] != 'T') ||
         text[13] != ':' || text[16] != ':')
         fail();
     std::int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (!ParseInt(text.substr(0, 4), 1900, 9999, y) || !ParseInt(text.substr(5, 2), 1, 12, mo) ||
-        !ParseInt(text.substr(8, 2), 1, 31, d) || !ParseInt(text.substr(11, 2), 0, 23, h) ||
-        !ParseInt(text.substr(14, 2), 0, 59, mi) || !ParseInt(text.substr(17, 2), 0, 59, s))
+    if (!ParseInt(text.substr(0, 4), 1900, 9999, y) || !ParseInt(text.substr(5, 2), 0, 99, mo) ||
+        !ParseInt(text.substr(8, 2), 0, 99, d) || !ParseInt(text.substr(11, 2), 0, 99, h) ||
+        !ParseInt(text.substr(14, 2), 0, 99, mi) || !ParseInt(text.substr(17, 2), 0, 99, s))
         fail();
     if (text.size() > 19) {
         const std::string_view fraction = text.substr(20);
@@ -146,7 +164,8 @@ TLocalTime ParseTime(std::string_view text) {
     }
     const year_month_day date{year{static_cast<int>(y)}, month{static_cast<unsigned>(mo)},
                               day{static_cast<unsigned>(d)}};
-    if (!date.ok()) fail();
+    if (!date.ok()) throw EUsage("--time: there is no day " + std::string(text.substr(0, 10)));
+    if (h > 23 || mi > 59 || s > 59) throw EUsage("--time: there is no time of day " + std::string(text.substr(11, 8)));
     return local_days{date} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms};
 }
 
@@ -156,16 +175,34 @@ std::string ParseLocaleName(std::string_view name) {
         ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                     c == '-' || c == '.' || c == '@' || c == '=');
     if (!ok) RejectValue("--locale", "a locale name such as en_US", name);
+    if (!TIcuLocale::HasFormatsFor(std::string(name)))
+        throw EUsage("--locale: unknown locale '" + std::string(name) + "' (no date and time formats for it)");
     return std::string(name);
 }
 
-// The options both programs take: the six settings and --help (or -h).
-bool ParseSharedOption(TArgReader& args, TSettingsOverrides& settings, bool& help) {
+// The options both programs take: the six settings, --help (or -h) and
+// --version.
+bool ParseSharedOption(TArgReader& args, TSettingsOverrides& settings, bool& help, bool& version) {
     if (ParseSettingsOption(args, settings)) return true;
-    if (args.Name() != "--help" && args.Name() != "-h") return false;
+    const std::string_view arg = args.Name();
+    if (arg != "--help" && arg != "-h" && arg != "--version") return false;
     args.Flag();
-    help = true;
+    (arg == "--version" ? version : help) = true;
     return true;
+}
+
+// Where the PNG goes: a file whose name says it is one (any case), or
+// something that is not a file and stays what it is (a device, a FIFO).
+std::string ParseOut(std::string_view name) {
+    std::string suffix(name.substr(name.size() < 4 ? 0 : name.size() - 4));
+    for (char& c : suffix)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string path(name);
+    struct stat info {};
+    const bool notAFile = ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    if ((name.size() <= 4 || suffix != ".png") && !notAFile)
+        RejectValue("--out", "a file name ending in .png", name);
+    return path;
 }
 
 }  // namespace
@@ -176,7 +213,7 @@ TSnapOptions ParseSnapOptions(int argc, char** argv) {
     TArgReader args(argc, argv);
     while (args.Next()) {
         const std::string_view arg = args.Name();
-        if (ParseSharedOption(args, options.Settings, options.Help)) continue;
+        if (ParseSharedOption(args, options.Settings, options.Help, options.Version)) continue;
         if (arg == "--size") {
             ParseSize(args.Value(), options);
         } else if (arg == "--time") {
@@ -189,14 +226,13 @@ TSnapOptions ParseSnapOptions(int argc, char** argv) {
             args.Flag();
             options.UseStored = true;
         } else if (arg == "--out") {
-            options.Out = args.Value();
-            if (options.Out.empty()) RejectValue("--out", "a file name", "");
+            options.Out = ParseOut(args.Value());
             haveOut = true;
         } else {
             args.Unknown();
         }
     }
-    if (!options.Help && !haveOut) throw EUsage("--out: missing (where should the PNG go?)");
+    if (!options.Help && !options.Version && !haveOut) throw EUsage("--out: missing (where should the PNG go?)");
     return options;
 }
 
@@ -235,7 +271,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
     TArgReader args(argc, argv);
     while (args.Next()) {
         const std::string_view arg = args.Name();
-        if (ParseSharedOption(args, options.Settings, options.Help)) continue;
+        if (ParseSharedOption(args, options.Settings, options.Help, options.Version)) continue;
         if (arg == "--fullscreen") {
             args.Flag();
             setMode(THostMode::FullScreen, "--fullscreen");

@@ -70,6 +70,12 @@ std::int32_t ParseRange(std::string_view option, std::string_view text, std::int
 // "RRGGBB" or "#RRGGBB" in hex, as a COLORREF.
 COLORREF ParseColor(std::string_view text);
 
+// A bad command line as the user sees it: "PROGRAM: MESSAGE" on stderr,
+// then where to look for help. Returns the exit code, 2.
+int ReportUsageError(std::string_view program, const EUsage& error);
+// "PROGRAM VERSION" (the project's version) on stdout.
+void PrintVersion(std::string_view program);
+
 // lumenface-snap's command line.
 using TLocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 
@@ -78,6 +84,7 @@ constexpr int SnapMaxFrames = 1000;
 
 struct TSnapOptions {
     bool Help = false;
+    bool Version = false;
     bool UseStored = false;
     TSettingsOverrides Settings;
     std::int32_t Width = 1920;
@@ -88,8 +95,9 @@ struct TSnapOptions {
     std::string Out;
 };
 
-// Raises EUsage for a bad option or value, and when --out is missing
-// without --help.
+// Raises EUsage for a bad option or value, for a locale ICU has no formats
+// for, and when --out is missing (or does not end in .png) without --help
+// or --version.
 TSnapOptions ParseSnapOptions(int argc, char** argv);
 
 // The Linux host's command line.
@@ -109,6 +117,7 @@ enum class THostBackend : std::uint8_t {
 
 struct THostOptions {
     bool Help = false;
+    bool Version = false;
     THostMode Mode = THostMode::Window;
     THostBackend Backend = THostBackend::Auto;
     std::uint32_t WindowId = 0;  // for THostMode::WindowId

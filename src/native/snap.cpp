@@ -36,7 +36,7 @@ constexpr const char* Usage =
     "usage: lumenface-snap [options] --out FILE.png\n"
     "  --face analog|seven-segment|text   the clock face (default analog)\n"
     "  --size WxH                         frame size, 1..16384 each (default 1920x1080)\n"
-    "  --time \"YYYY-MM-DD HH:MM:SS.mmm\"   the local time shown (default now)\n"
+    "  --time \"YYYY-MM-DD HH:MM:SS[.mmm]\" the local time shown (default now)\n"
     "  --glow N                           glow strength 0..100 (default 25)\n"
     "  --afterglow N                      afterglow length 0..100 (default 0)\n"
     "  --color RRGGBB                     the clock colour in hex (default 00FF00)\n"
@@ -46,7 +46,8 @@ constexpr const char* Usage =
     "  --frames N                         render N frames 200 ms apart ending at --time, 1..1000 (default 1)\n"
     "  --settings                         start from the user's stored settings; options override them\n"
     "  --out FILE.png                     where the PNG goes\n"
-    "  --help                             show this help\n";
+    "  --help                             show this help\n"
+    "  --version                          show the version\n";
 
 constexpr std::chrono::milliseconds FrameInterval{200};
 
@@ -184,11 +185,14 @@ int Run(int argc, char** argv) {
     try {
         options = ParseSnapOptions(argc, argv);
     } catch (const EUsage& e) {
-        std::fprintf(stderr, "lumenface-snap: %s\n%s", e.what(), Usage);
-        return 2;
+        return ReportUsageError("lumenface-snap", e);
     }
     if (options.Help) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (options.Version) {
+        PrintVersion("lumenface-snap");
         return 0;
     }
 

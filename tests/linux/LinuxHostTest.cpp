@@ -366,7 +366,7 @@ TEST_F(LinuxHostFullScreen, FollowsTheScreenWhenItsModeChanges) {
 
 // --- the command line ------------------------------------------------------
 
-TEST_F(LinuxHost, BadFlagsEndWithCodeTwoAndOneLineNamingThem) {
+TEST_F(LinuxHost, BadFlagsEndWithCodeTwoALineNamingThemAndWhereHelpIs) {
     struct TCase {
         std::vector<std::string> Args;
         const char* Named;
@@ -382,15 +382,18 @@ TEST_F(LinuxHost, BadFlagsEndWithCodeTwoAndOneLineNamingThem) {
         {{"--root", "--fullscreen"}, "--fullscreen"},
         {{"--size", "10x10"}, "--size"},
         {{"--frobnicate"}, "--frobnicate"},
+        {{"--version=2"}, "--version"},
         {{"stray"}, "stray"},
     };
     for (const TCase& c : cases) {
         StartHost(c.Args);
         EXPECT_EQ(WaitForExit(), 2) << c.Named;
         const std::string out = Host->Output();
-        EXPECT_EQ(out.rfind("lumenface: ", 0), 0u) << out;
-        EXPECT_NE(out.find(c.Named), std::string::npos) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        const std::string firstLine = out.substr(0, out.find('\n'));
+        EXPECT_EQ(firstLine.rfind("lumenface: " + std::string(c.Named), 0), 0u) << out;
+        EXPECT_EQ(out.substr(std::min(out.size(), firstLine.size() + 1)),
+                  "Try 'lumenface --help' for more information.\n")
+            << out;
     }
     {
         const TScopedEnv daemonWindow("XSCREENSAVER_WINDOW", "not-a-window");
@@ -400,12 +403,15 @@ TEST_F(LinuxHost, BadFlagsEndWithCodeTwoAndOneLineNamingThem) {
     EXPECT_NE(Host->Output().find("XSCREENSAVER_WINDOW"), std::string::npos) << Host->Output();
 }
 
-TEST_F(LinuxHost, HelpPrintsTheUsageAndNoDisplayEndsWithCodeOne) {
+TEST_F(LinuxHost, HelpPrintsTheUsageVersionTheVersionAndNoDisplayEndsWithCodeOne) {
     StartHost({"--help"});
     EXPECT_EQ(WaitForExit(), 0);
     for (const char* flag : {"--fullscreen", "--root", "--window-id", "--face", "--glow", "--afterglow", "--color",
-                             "--no-date", "--no-seconds"})
+                             "--no-date", "--no-seconds", "--version"})
         EXPECT_NE(Host->Output().find(flag), std::string::npos) << flag;
+    StartHost({"--version", "--face", "text"});
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Host->Output(), std::string("lumenface ") + LUMENFACE_VERSION + "\n");
 
     {
         const TScopedEnv display("DISPLAY", ":999");  // no server there
@@ -415,10 +421,13 @@ TEST_F(LinuxHost, HelpPrintsTheUsageAndNoDisplayEndsWithCodeOne) {
             EXPECT_NE(Host->Output().find("cannot open the X display ':999'"), std::string::npos) << Host->Output();
         }
     }
-    const TScopedEnv noDisplay("DISPLAY", nullptr);
-    StartHost({});
-    EXPECT_EQ(WaitForExit(), 1);
-    EXPECT_NE(Host->Output().find("cannot open the X display"), std::string::npos) << Host->Output();
+    const TScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        const TScopedEnv noDisplay("DISPLAY", unset);
+        StartHost({});
+        EXPECT_EQ(WaitForExit(), 1);
+        EXPECT_EQ(Host->Output(), "lumenface: cannot open the X display: DISPLAY is not set\n");
+    }
 }
 
 }  // namespace

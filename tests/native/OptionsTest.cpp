@@ -2,6 +2,8 @@
 // them, the Linux host's modes and window ids, and the messages for bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@ namespace {
 // argv for a parser: the program name, then the arguments.
 class TArgv {
 public:
-    TArgv(std::initializer_list<std::string> args) : Strings(args) {
+    TArgv(std::initializer_list<std::string> args) : TArgv(std::vector<std::string>(args)) {}
+    explicit TArgv(std::vector<std::string> args) : Strings(std::move(args)) {
         Strings.insert(Strings.begin(), "prog");
         for (std::string& s : Strings) Pointers.push_back(s.data());
         Pointers.push_back(nullptr);
@@ -30,6 +33,11 @@ private:
 THostOptions Host(std::initializer_list<std::string> args) {
     TArgv argv(args);
     return ParseHostOptions(argv.Argc(), argv.Argv());
+}
+
+TSnapOptions Snap(std::initializer_list<std::string> args) {
+    TArgv argv(args);
+    return ParseSnapOptions(argv.Argc(), argv.Argv());
 }
 
 TEST(Options, SettingsOverridesApplyOnlyWhatWasGiven) {
@@ -156,6 +164,88 @@ TEST(Options, BadHostInputNamesTheOption) {
     for (const TCase& c : cases) {
         try {
             Host(c.Args);
+            ADD_FAILURE() << c.Message << ": accepted";
+        } catch (const EUsage& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+        }
+    }
+}
+
+TEST(Options, SnapTimesWithAndWithoutMilliseconds) {
+    using namespace std::chrono;
+    struct TCase {
+        const char* Text;
+        TLocalTime Time;
+    };
+    const auto at = [](int y, unsigned mo, unsigned d, int h, int mi, int s, int ms) {
+        return TLocalTime{local_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s} + milliseconds{ms}};
+    };
+    const TCase cases[] = {
+        {"2026-01-01 10:09:30", at(2026, 1, 1, 10, 9, 30, 0)},
+        {"2026-01-01 10:09:30.250", at(2026, 1, 1, 10, 9, 30, 250)},
+        {"2026-01-01 10:09:30.07", at(2026, 1, 1, 10, 9, 30, 70)},
+        {"2024-02-29T23:59:59.5", at(2024, 2, 29, 23, 59, 59, 500)},
+        {"2000-02-29 00:00:00", at(2000, 2, 29, 0, 0, 0, 0)},
+        {"1900-01-01 00:00:00", at(1900, 1, 1, 0, 0, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        const TSnapOptions options = Snap({"--time", c.Text, "--out", "x.png"});
+        ASSERT_TRUE(options.Time) << c.Text;
+        EXPECT_EQ(*options.Time, c.Time) << c.Text;
+    }
+}
+
+TEST(Options, VersionHelpAndTheNamesAUserGives) {
+    EXPECT_TRUE(Snap({"--version"}).Version);
+    EXPECT_TRUE(Host({"--version"}).Version);
+    EXPECT_FALSE(Host({}).Version);
+    EXPECT_TRUE(Snap({"--help"}).Help);
+    EXPECT_EQ(Snap({"--out", "Clock.PNG"}).Out, "Clock.PNG");
+    EXPECT_EQ(Snap({"--out", "/dev/null"}).Out, "/dev/null") << "not a file: written into, whatever its name";
+    EXPECT_EQ(Snap({"--locale", "zh_CN.UTF-8", "--out", "x.png"}).Locale, "zh_CN.UTF-8") << "ICU knows it as zh_Hans_CN";
+    EXPECT_EQ(Snap({"--locale", "C", "--out", "x.png"}).Locale, "C");
+}
+
+TEST(Options, BadSnapInputSaysWhatIsWrong) {
+    struct TCase {
+        std::initializer_list<std::string> Args;
+        std::string Message;
+    };
+    const std::string format = "--time: expected \"YYYY-MM-DD HH:MM:SS[.mmm]\" (years 1900..9999), got ";
+    const TCase cases[] = {
+        {{"--time", "2026-02-30 10:00:00"}, "--time: there is no day 2026-02-30"},
+        {{"--time", "2025-02-29 10:00:00"}, "--time: there is no day 2025-02-29"},
+        {{"--time", "2100-02-29 10:00:00"}, "--time: there is no day 2100-02-29"},
+        {{"--time", "2026-04-31 10:00:00.500"}, "--time: there is no day 2026-04-31"},
+        {{"--time", "2026-13-01 10:00:00"}, "--time: there is no day 2026-13-01"},
+        {{"--time", "2026-00-10 10:00:00"}, "--time: there is no day 2026-00-10"},
+        {{"--time", "2026-01-01 24:00:00"}, "--time: there is no time of day 24:00:00"},
+        {{"--time", "2026-01-01 10:60:00"}, "--time: there is no time of day 10:60:00"},
+        {{"--time", "2026-01-01 10:00:61"}, "--time: there is no time of day 10:00:61"},
+        {{"--time", "2026-01-01 10:00"}, format + "'2026-01-01 10:00'"},
+        {{"--time", "2026-01-01 10:00:00."}, format + "'2026-01-01 10:00:00.'"},
+        {{"--time", "2026-01-01 10:00:00.1234"}, format + "'2026-01-01 10:00:00.1234'"},
+        {{"--time", "2026-01-01 10:00:00,5"}, format + "'2026-01-01 10:00:00,5'"},
+        {{"--time", "1899-12-31 23:59:59"}, format + "'1899-12-31 23:59:59'"},
+        {{"--time", "2026-1-01 10:00:00"}, format + "'2026-1-01 10:00:00'"},
+        {{"--locale", "xx_YY"}, "--locale: unknown locale 'xx_YY' (no date and time formats for it)"},
+        {{"--locale", "qq"}, "--locale: unknown locale 'qq' (no date and time formats for it)"},
+        {{"--locale", "de DE"}, "--locale: expected a locale name such as en_US, got 'de DE'"},
+        {{"--out", "clock.jpg"}, "--out: expected a file name ending in .png, got 'clock.jpg'"},
+        {{"--out", "clock.png.tmp"}, "--out: expected a file name ending in .png, got 'clock.png.tmp'"},
+        {{"--out", ".png"}, "--out: expected a file name ending in .png, got '.png'"},
+        {{"--out", ""}, "--out: expected a file name ending in .png, got ''"},
+        {{"--out", "/"}, "--out: expected a file name ending in .png, got '/'"},
+        {{"--face", "text"}, "--out: missing (where should the PNG go?)"},
+        {{"--version=1"}, "--version: takes no value"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            std::vector<std::string> args(c.Args);
+            if (std::find(args.begin(), args.end(), "--out") == args.end() && c.Message.find("--out") != 0)
+                args.insert(args.end(), {"--out", "x.png"});
+            TArgv full(args);
+            ParseSnapOptions(full.Argc(), full.Argv());
             ADD_FAILURE() << c.Message << ": accepted";
         } catch (const EUsage& e) {
             EXPECT_EQ(std::string(e.what()), c.Message);

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -187,11 +188,18 @@ TEST_F(Snap, SeveralFramesWithEveryOption) {
     EXPECT_EQ(Load(png).Width, 320);
 }
 
-TEST_F(Snap, HelpGoesToStandardOutput) {
+TEST_F(Snap, HelpAndVersionGoToStandardOutput) {
     const TRun run = Run({"--help"});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find("usage: lumenface-snap"), std::string::npos);
+    for (const char* option : {"--version", "--time \"YYYY-MM-DD HH:MM:SS[.mmm]\"", "--out FILE.png"})
+        EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     EXPECT_TRUE(run.Err.empty());
+
+    const TRun version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, std::string("lumenface-snap ") + LUMENFACE_VERSION + "\n");
+    EXPECT_TRUE(version.Err.empty()) << version.Err;
 }
 
 struct TBadCase {
@@ -217,9 +225,12 @@ TEST_P(SnapBadInput, ExitsWithTwoNamingTheOptionAndWritesNothing) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     const std::string err = Slurp(Dir / "stderr");
+    // One line naming the option, then where help is.
     const std::string firstLine = err.substr(0, err.find('\n'));
-    EXPECT_NE(firstLine.find(GetParam().Option), std::string::npos) << firstLine;
-    EXPECT_NE(err.find("usage: lumenface-snap"), std::string::npos);
+    EXPECT_EQ(firstLine.rfind("lumenface-snap: " + std::string(GetParam().Option), 0), 0u) << firstLine;
+    EXPECT_EQ(err.substr(std::min(err.size(), firstLine.size() + 1)),
+              "Try 'lumenface-snap --help' for more information.\n")
+        << err;
     EXPECT_FALSE(fs::exists(png));
     int files = 0;
     for (const auto& entry : fs::directory_iterator(Dir)) files += entry.path().filename() != "stderr";
@@ -240,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadCase{{"--glow", "-1"}, "--glow"}, TBadCase{{"--afterglow", "x"}, "--afterglow"},
                       TBadCase{{"--frames", "0"}, "--frames"}, TBadCase{{"--face", "round"}, "--face"},
                       TBadCase{{"--date=yes"}, "--date"}, TBadCase{{"--glow"}, "--glow"},
-                      TBadCase{{"--size", "10x10"}, "--out"}));
+                      TBadCase{{"--size", "10x10"}, "--out"}, TBadCase{{"--out", "clock.jpg"}, "--out"},
+                      TBadCase{{"--locale", "xx_YY"}, "--locale"}, TBadCase{{"--version=1"}, "--version"}));
 
 TEST_F(Snap, AnUnwritablePathExitsWithOneAndLeavesNothing) {
     const TRun missing = Run({"--size", "64x64", "--out", (Dir / "no-such-dir" / "x.png").string()});
