@@ -114,15 +114,15 @@ void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32
     }
 }
 
-void TDrawnArea::Widen(std::int32_t by) {
+void TDrawnArea::Grow(std::int32_t by) {
     if (by <= 0 || Held.empty()) return;
     // Through a second list kept beside Held, so neither loses its storage.
-    Widening.swap(Held);
+    Growing.swap(Held);
     Held.clear();
     // Held now builds in the other list: as large, so the two grow together.
-    if (Held.capacity() < Widening.capacity()) Held.reserve(Widening.capacity());
-    for (const TRect& b : Widening) Add(Grown(b, by));
-    Widening.clear();
+    if (Held.capacity() < Growing.capacity()) Held.reserve(Growing.capacity());
+    for (const TRect& b : Growing) Add(Grown(b, by));
+    Growing.clear();
 }
 
 void TDrawnArea::MoveInto(TDrawnArea& into) {

@@ -23,7 +23,7 @@ public:
     // elsewhere) does not allocate; only more than this many allocates.
     TDrawnArea() {
         Held.reserve(InitialBoxes);
-        Widening.reserve(InitialBoxes);
+        Growing.reserve(InitialBoxes);
     }
     static constexpr std::size_t InitialBoxes = 256;
 
@@ -42,7 +42,7 @@ public:
     static constexpr std::int32_t StripRows = 8;
     static constexpr std::int32_t MaxStripped = 8192;  // rows; taller polygons get one box
     // Every box grows by `by` pixels on each side (merging again).
-    void Widen(std::int32_t by);
+    void Grow(std::int32_t by);
     // Moves every box into `into` and forgets them.
     void MoveInto(TDrawnArea& into);
     void Clear() { Held.clear(); }
@@ -52,7 +52,7 @@ public:
 
 private:
     std::vector<TRect> Held;
-    std::vector<TRect> Widening;  // Widen's copy of Held
+    std::vector<TRect> Growing;  // Grow's copy of Held
 };
 
 }  // namespace lumenface

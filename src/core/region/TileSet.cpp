@@ -22,7 +22,7 @@ void TTileSet::Clear() {
     X1 = Y1 = -1;
 }
 
-void TTileSet::Widen(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+void TTileSet::ExtendBounds(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
     if (X0 > X1) {
         X0 = x0, Y0 = y0, X1 = x1, Y1 = y1;
         return;
@@ -45,7 +45,7 @@ bool TTileSet::Span(const TRect& box, std::int32_t& x0, std::int32_t& y0, std::i
 void TTileSet::Add(const TRect& box) {
     std::int32_t x0, y0, x1, y1;
     if (!Span(box, x0, y0, x1, y1)) return;
-    Widen(x0, y0, x1, y1);
+    ExtendBounds(x0, y0, x1, y1);
     for (std::int32_t y = y0; y <= y1; ++y) {
         std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
         std::fill(row + x0, row + x1 + 1, 1);
@@ -85,7 +85,7 @@ void TTileSet::Grow(std::int32_t across, std::int32_t down) {
             for (std::int32_t x = x0; x <= x1; ++x) out[x] |= row[x];
         }
     }
-    Widen(x0, y0, x1, y1);
+    ExtendBounds(x0, y0, x1, y1);
 }
 
 bool TTileSet::IsEmpty() const { return X0 > X1; }

@@ -46,7 +46,7 @@ private:
 
     // Every pass below stays within the marked tiles' bounds (tile
     // coordinates, inclusive; none when X0 > X1).
-    void Widen(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+    void ExtendBounds(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
 
     template <bool AlongColumns>
     void RunsAlong(std::vector<TRect>& runs, const TTileSet* except) const;

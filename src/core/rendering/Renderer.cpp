@@ -92,7 +92,7 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
         // After a black start every pixel outside the drawn area is black.
         GlowPass(surface, settings.GlowRadius, settings.StartsBlack ? &drawn : nullptr);
         // Each pass moves a pixel's light at most the radius along its axis.
-        drawn.Widen(settings.GlowRadius);
+        drawn.Grow(settings.GlowRadius);
         pass(1);  // the face again, sharp on its blurred copy
     }
     MemDC->TakeDrawnArea(Planner.Drawn());

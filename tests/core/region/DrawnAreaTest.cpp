@@ -41,14 +41,14 @@ TEST(DrawnArea, BoxesMergeWhenTheirBoundingBoxCostsNoMore) {
     EXPECT_EQ(Sorted(area), (std::vector<TRect>{{0, 0, 50, 10}, {20, 10, 24, 14}}));
 }
 
-TEST(DrawnArea, WidenGrowsEveryBoxAndMergesWhereItPays) {
+TEST(DrawnArea, GrowingEnlargesEveryBoxAndMergesWhereItPays) {
     TDrawnArea area;
     area.Add({0, 0, 10, 10});
     area.Add({16, 0, 20, 10});
     area.Add({100, 100, 101, 101});
-    area.Widen(0);
+    area.Grow(0);
     EXPECT_EQ(area.Boxes().size(), 3u);
-    area.Widen(3);  // the gap of 6 closes: 10 + 3 meets 16 - 3, rows alike
+    area.Grow(3);  // the gap of 6 closes: 10 + 3 meets 16 - 3, rows alike
     EXPECT_EQ(Sorted(area), (std::vector<TRect>{{-3, -3, 23, 13}, {97, 97, 104, 104}}));
 }
 
@@ -57,7 +57,7 @@ TEST(DrawnArea, GrowingStaysWithinThe32BitRange) {
     EXPECT_EQ(ClampedBox(-(1LL << 40), 0, 1LL << 40, 1), (TRect{INT_MIN, 0, INT_MAX, 1}));
     TDrawnArea area;
     area.Add({INT_MAX - 2, INT_MAX - 2, INT_MAX, INT_MAX});
-    area.Widen(INT_MAX);
+    area.Grow(INT_MAX);
     EXPECT_EQ(Sorted(area), (std::vector<TRect>{{-2, -2, INT_MAX, INT_MAX}}));
 }
 
