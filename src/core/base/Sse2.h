@@ -18,6 +18,9 @@
 
 #if LUMENFACE_SSE2
 namespace lumenface {
+// Internal to each file that includes them: a file built for a wider
+// instruction set (FXAvx2.cpp) must not lend its copies to the others.
+namespace {
 
 inline __m128i LoadPixels(const std::uint32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -33,5 +36,6 @@ inline bool Black16(const std::uint32_t* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
+}  // namespace
 }  // namespace lumenface
 #endif

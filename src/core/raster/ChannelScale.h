@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "FXAvx2.h"
 #include "FXPixel.h"
 
 namespace lumenface::raster::fx {
@@ -40,12 +41,16 @@ struct TScaleTable {
     }
 };
 
-void ScaleRun(u32* p, u64 Count, const TScaleTable& T) {
+// Avx2: the 256-bit multiply of FXAvx2.h first, where it is built.
+void ScaleRun(u32* p, u64 Count, const TScaleTable& T, [[maybe_unused]] bool Avx2) {
     u64 i = 0;
     if (T.Identity) {
         for (; i < Count; ++i) p[i] &= ColourMask;
         return;
     }
+#if defined(LUMENFACE_AVX2_PATH)
+    if (T.HasMul16 && Avx2) i = avx2::ScaleRunMul16(p, Count, T.Mul16);
+#endif
 #if LUMENFACE_SSE2
     if (T.HasMul16) {
         const __m128i Mul = _mm_set1_epi16(short(T.Mul16));

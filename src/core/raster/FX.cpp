@@ -5,7 +5,11 @@
 // with truncation, every output from the span's values before the filter.
 // tests/core/raster/FXTest.cpp holds every path to it, window by window,
 // against the plain reference in tests/core/support/RasterReference.h, and
-// the native-scalar build runs the same tests without the SSE2 paths.
+// the native-scalar build runs the same tests without the SSE2 paths, and
+// where the processor has AVX2 they run both the 128-bit kernels and the
+// 256-bit ones of FXAvx2.cpp (the strips, the rows' running sums and the
+// fade's multiply, eight pixels a vector), which the blurs and fades take
+// there (TSimdPath).
 //
 // The passes get there in these ways, all giving the same pixels:
 //  - 16-bit lanes (SSE2), when every window sum fits 16 bits (D <= 257) and
@@ -36,6 +40,7 @@
 #include "BoxScalar.h"
 #include "BoxStrips.h"
 #include "ChannelScale.h"
+#include "FXAvx2.h"
 #include "FXPixel.h"
 #include "RasterInts.h"
 
@@ -44,6 +49,16 @@ namespace {
 
 using namespace raster;
 using namespace raster::fx;
+
+// Whether the 256-bit kernels of FXAvx2.h run for Path.
+bool Wide(TSimdPath Path) {
+#if defined(LUMENFACE_AVX2_PATH)
+    return Path == TSimdPath::Avx2 && CanRun(TSimdPath::Avx2);
+#else
+    (void)Path;
+    return false;
+#endif
+}
 
 // Rectangle clipped to the surface: the blur and the fade never touch memory
 // outside it, whatever rectangles they are given.
@@ -90,9 +105,28 @@ i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
 }
 #endif
 
+#if LUMENFACE_SSE2
+// One row's lit stretches, and strips of columns, in 256-bit vectors when
+// Avx2, else in 128-bit ones.
+void FilterLitRowOn(bool Avx2, u32* First, i64 N, i64 r, u64* Pre, const TDivisorU16& Div) {
+#if defined(LUMENFACE_AVX2_PATH)
+    if (Avx2) return avx2::FilterLitRow(First, N, r, Pre);
+#endif
+    FilterLitSpanRunning(First, 1, N, r, Pre, Div);
+}
+
+void FilterStripsOn(bool Avx2, u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Ring,
+                    const TDivisorU16& Div) {
+#if defined(LUMENFACE_AVX2_PATH)
+    if (Avx2) return avx2::FilterStrips(Top, Stride, Width, N, r, Ring);
+#endif
+    FilterStrips(Top, Stride, Width, N, r, Ring, Div);
+}
+#endif
+
 // Every row span of the rectangles, in list order.
 void RowPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
-             TBlurScratch& Scratch) {
+             TBlurScratch& Scratch, [[maybe_unused]] bool Avx2) {
 #if LUMENFACE_SSE2
     const TDivisorU16 Div(2 * r + 1);
     if (Div.Valid)
@@ -106,7 +140,7 @@ void RowPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Coun
 #if LUMENFACE_SSE2
         if (Div.Valid) {
             for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
-                FilterLitSpanRunning(First, 1, N, r, Scratch.Pre.data(), Div);
+                FilterLitRowOn(Avx2, First, N, r, Scratch.Pre.data(), Div);
             continue;
         }
 #endif
@@ -119,7 +153,7 @@ void RowPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Coun
 // Every column span of the (exchanged) rectangles: in the 16-bit lanes,
 // strips of four columns first and the columns left over together after.
 void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
-                TBlurScratch& Scratch) {
+                TBlurScratch& Scratch, [[maybe_unused]] bool Avx2) {
 #if LUMENFACE_SSE2
     const TDivisorU16 Div(2 * r + 1);
     // Column spans left over from the strips of four, filtered together
@@ -131,7 +165,8 @@ void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
         Scratch.Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
         // A group of narrow spans walks their union: up to the height.
         if (Longest > 0)
-            Scratch.LineBuffer.resize(std::size_t(std::min<i64>(r + 1, Surface.Height) * MaxLanes));
+            Scratch.LineBuffer.resize(std::size_t(std::min<i64>(r + 1, Surface.Height) *
+                                                  (Avx2 ? avx2::StripRingLanes : MaxLanes)));
         Narrow.reserve(std::size_t(Count) * 2);
     }
 #endif
@@ -147,7 +182,7 @@ void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
             // left over (all of a narrow rectangle) one by one.
             const i64 Strips = W & ~i64(VectorPixels - 1);
             if (Strips > 0)
-                FilterStrips(Top, Surface.Stride, Strips, N, r, Scratch.LineBuffer.data(), Div);
+                FilterStripsOn(Avx2, Top, Surface.Stride, Strips, N, r, Scratch.LineBuffer.data(), Div);
             for (i64 x = Strips; x < W; ++x)
                 Narrow.push_back({std::int32_t(R.Left + x), R.Top, R.Bottom});
             continue;
@@ -179,9 +214,9 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
     if (!Buffers.Scratch) Buffers.Scratch = std::make_unique<TBlurScratch>();  // once, on the first blur
     TBlurScratch& Scratch = *Buffers.Scratch;
     if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr)
-        RowPass(Surface, RowRects, RowCount, RowRadius, Scratch);
+        RowPass(Surface, RowRects, RowCount, RowRadius, Scratch, Wide(Buffers.Path));
     if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr)
-        ColumnPass(Surface, ColRects, ColCount, ColRadius, Scratch);
+        ColumnPass(Surface, ColRects, ColCount, ColRadius, Scratch, Wide(Buffers.Path));
 }
 
 void BoxBlurRow(std::uint32_t* First, std::uint32_t* LineBuffer, std::int32_t Length,
@@ -200,19 +235,25 @@ void BoxBlurColumn(std::uint32_t* First, std::int32_t Stride, std::uint32_t* Lin
 
 void ScalePixels(std::uint32_t* Pixels, std::uint32_t Count, std::uint32_t Num, std::uint32_t Den) {
     if (Pixels == nullptr || Count == 0 || Den == 0) return;
-    ScaleRun(Pixels, Count, TScaleTable(Num, Den));
+    ScaleRun(Pixels, Count, TScaleTable(Num, Den), Wide(BestSimdPath()));
 }
 
 void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
                 std::uint32_t Num, std::uint32_t Den) {
+    ScaleRects(Surface, Rects, Count, Num, Den, BestSimdPath());
+}
+
+void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
+                std::uint32_t Num, std::uint32_t Den, TSimdPath Path) {
     if (Surface.Bits == nullptr || Rects == nullptr || Count <= 0 || Den == 0) return;
     const TScaleTable Table(Num, Den);
+    const bool Avx2 = Wide(Path);
     for (std::int32_t k = 0; k < Count; ++k) {
         const TRect R = ClipToSurface(Rects[k], Surface);
         if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
         for (std::int32_t y = R.Top; y < R.Bottom; ++y)
             ScaleRun(Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + R.Left,
-                     u64(R.Right - R.Left), Table);
+                     u64(R.Right - R.Left), Table, Avx2);
     }
 }
 

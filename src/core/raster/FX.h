@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "SimdPath.h"
 #include "Types.h"
 
 namespace lumenface {
@@ -20,6 +21,9 @@ public:
 
     struct TScratch;
     std::unique_ptr<TScratch> Scratch;  // made on the first blur
+    // The instruction set the blurs through these buffers run on; one that
+    // CanRun refuses gets the nearest it allows.
+    TSimdPath Path = BestSimdPath();
 };
 
 // Blurs, in place, every row span of RowRects with RowRadius, then every
@@ -47,5 +51,8 @@ void ScalePixels(std::uint32_t* Pixels, std::uint32_t Count, std::uint32_t Num, 
 // ScalePixels over every row of every rectangle.
 void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
                 std::uint32_t Num, std::uint32_t Den);
+// The same on the given instruction set (as TBlurBuffers::Path).
+void ScaleRects(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
+                std::uint32_t Num, std::uint32_t Den, TSimdPath Path);
 
 }  // namespace lumenface

@@ -1,6 +1,8 @@
 // BlurSpans, BoxBlurRow/Column, ScalePixels and ScaleRects: the worked
 // cases, exhaustive checks of the divisions, and random spans and
-// rectangles against the plain reference.
+// rectangles against the plain reference. The tests of BlurSpans and
+// ScaleRects run on every instruction set this build and processor can run
+// (TSimdPath), not only on the one the effects pick.
 #include "FX.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "RasterReference.h"
+#include "Sse2.h"
 
 namespace lumenface {
 namespace {
@@ -19,21 +23,75 @@ using reference::TGuardedSurface;
 
 std::uint32_t Grey(std::uint32_t v) { return v * 0x010101u; }
 
+std::vector<TSimdPath> RunnablePaths() {
+    std::vector<TSimdPath> Paths;
+    for (TSimdPath p : {TSimdPath::Plain, TSimdPath::Sse2, TSimdPath::Avx2})
+        if (CanRun(p)) Paths.push_back(p);
+    return Paths;
+}
+
+std::string PathName(const ::testing::TestParamInfo<TSimdPath>& Info) {
+    switch (Info.param) {
+        case TSimdPath::Plain: return "Plain";
+        case TSimdPath::Sse2: return "Sse2";
+        case TSimdPath::Avx2: return "Avx2";
+    }
+    return "Unknown";
+}
+
+// BlurSpans on the path of the test's parameter.
+void BlurOn(TSimdPath Path, const TPixelSurface& S, const TRect* Rows, std::int32_t RowCount,
+            std::int32_t RowRadius, const TRect* Cols, std::int32_t ColCount, std::int32_t ColRadius) {
+    TBlurBuffers Buffers;
+    Buffers.Path = Path;
+    BlurSpans(S, Rows, RowCount, RowRadius, Cols, ColCount, ColRadius, Buffers);
+}
+
+class BlurSpans : public ::testing::TestWithParam<TSimdPath> {
+protected:
+    void Blur(const TPixelSurface& S, const TRect* Rows, std::int32_t RowCount, std::int32_t RowRadius,
+              const TRect* Cols, std::int32_t ColCount, std::int32_t ColRadius) {
+        BlurOn(GetParam(), S, Rows, RowCount, RowRadius, Cols, ColCount, ColRadius);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(EveryPath, BlurSpans, ::testing::ValuesIn(RunnablePaths()), PathName);
+
+class ScaleRects : public ::testing::TestWithParam<TSimdPath> {
+protected:
+    void Scale(const TPixelSurface& S, const TRect* Rects, std::int32_t Count, std::uint32_t Num,
+               std::uint32_t Den) {
+        lumenface::ScaleRects(S, Rects, Count, Num, Den, GetParam());
+    }
+};
+INSTANTIATE_TEST_SUITE_P(EveryPath, ScaleRects, ::testing::ValuesIn(RunnablePaths()), PathName);
+
+TEST(SimdPath, TheEffectsTakeTheWidestPathTheyCanRun) {
+    const std::vector<TSimdPath> Paths = RunnablePaths();
+    ASSERT_FALSE(Paths.empty());
+    EXPECT_EQ(BestSimdPath(), Paths.back());
+#if LUMENFACE_SSE2
+    EXPECT_TRUE(CanRun(TSimdPath::Sse2));
+    EXPECT_FALSE(CanRun(TSimdPath::Plain));
+#else
+    EXPECT_EQ(Paths, std::vector<TSimdPath>{TSimdPath::Plain});
+#endif
+}
+
 // --------------------------------------------------------------------------
 // Blur: worked cases.
 
-TEST(BlurSpans, SinglePixelSpreadsOverFiveAt51) {
+TEST_P(BlurSpans, SinglePixelSpreadsOverFiveAt51) {
     TGuardedSurface S(21, 1);
     S.Fill(0);
     S.At(10, 0) = 0x0000FF00u;  // green 255
     const TRect Row{0, 0, 21, 1};
-    BlurSpans(S.Surface(), &Row, 1, 2, nullptr, 0, 2);
+    Blur(S.Surface(), &Row, 1, 2, nullptr, 0, 2);
     for (std::int32_t x = 0; x < 21; ++x)
         EXPECT_EQ(S.At(x, 0), (x >= 8 && x <= 12) ? 0x00003300u : 0u) << x;
     EXPECT_TRUE(S.GuardIntact());
 }
 
-TEST(BlurSpans, CutOffWindowsKeepTheFixedDivisor) {
+TEST_P(BlurSpans, CutOffWindowsKeepTheFixedDivisor) {
     struct Case {
         std::vector<std::uint32_t> In, Out;
     } const Cases[] = {
@@ -46,41 +104,41 @@ TEST(BlurSpans, CutOffWindowsKeepTheFixedDivisor) {
         TGuardedSurface S(n, 1);
         for (std::int32_t x = 0; x < n; ++x) S.At(x, 0) = 0xEE000000u | Grey(c.In[std::size_t(x)]);
         const TRect Row{0, 0, n, 1};
-        BlurSpans(S.Surface(), &Row, 1, 2, nullptr, 0, 0);
+        Blur(S.Surface(), &Row, 1, 2, nullptr, 0, 0);
         for (std::int32_t x = 0; x < n; ++x) EXPECT_EQ(S.At(x, 0), Grey(c.Out[std::size_t(x)])) << x;
         // The same span as a column.
         TGuardedSurface C(1, n);
         for (std::int32_t y = 0; y < n; ++y) C.At(0, y) = 0xEE000000u | Grey(c.In[std::size_t(y)]);
         const TRect Col{0, 0, n, 1};  // rows 0..n-1 of column 0, x and y exchanged
-        BlurSpans(C.Surface(), nullptr, 0, 0, &Col, 1, 2);
+        Blur(C.Surface(), nullptr, 0, 0, &Col, 1, 2);
         for (std::int32_t y = 0; y < n; ++y) EXPECT_EQ(C.At(0, y), Grey(c.Out[std::size_t(y)])) << y;
         EXPECT_TRUE(S.GuardIntact());
         EXPECT_TRUE(C.GuardIntact());
     }
 }
 
-TEST(BlurSpans, RadiusZeroOrNoRectanglesLeaveEverythingUntouched) {
+TEST_P(BlurSpans, RadiusZeroOrNoRectanglesLeaveEverythingUntouched) {
     TGuardedSurface S(16, 16);
     S.Snapshot();
     const auto Before = S.Pixels();
     const TRect All{0, 0, 16, 16};
-    BlurSpans(S.Surface(), &All, 1, 0, &All, 1, 0);
-    BlurSpans(S.Surface(), &All, 0, 5, &All, 0, 5);
-    BlurSpans(S.Surface(), &All, 1, -3, &All, 1, -1);
+    Blur(S.Surface(), &All, 1, 0, &All, 1, 0);
+    Blur(S.Surface(), &All, 0, 5, &All, 0, 5);
+    Blur(S.Surface(), &All, 1, -3, &All, 1, -1);
     const TRect Empty[] = {{4, 4, 4, 9}, {2, 7, 9, 7}};
-    BlurSpans(S.Surface(), Empty, 2, 3, Empty, 2, 3);
+    Blur(S.Surface(), Empty, 2, 3, Empty, 2, 3);
     EXPECT_EQ(S.Pixels(), Before);
     EXPECT_TRUE(S.GuardIntact());
 }
 
-TEST(BlurSpans, BothPassesSpreadOnePixelIntoAnEvenSquare) {
+TEST_P(BlurSpans, BothPassesSpreadOnePixelIntoAnEvenSquare) {
     const std::int32_t r = 3, D = 2 * r + 1;
     TGuardedSurface S(30, 30);
     S.Fill(0xFF000000u);
     S.At(15, 14) = 0xFFC8C8C8u;  // 200
     const TRect Rows{5, 5, 25, 25};
     const TRect Cols{5, 5, 25, 25};  // same square, exchanged
-    BlurSpans(S.Surface(), &Rows, 1, r, &Cols, 1, r);
+    Blur(S.Surface(), &Rows, 1, r, &Cols, 1, r);
     const std::uint32_t v = Grey(200 / D / D);
     for (std::int32_t y = 0; y < 30; ++y)
         for (std::int32_t x = 0; x < 30; ++x) {
@@ -97,7 +155,7 @@ TEST(BlurSpans, BothPassesSpreadOnePixelIntoAnEvenSquare) {
 // p[k] = k div D makes the window that starts at k sum to exactly k, so one
 // span of 256 * D pixels meets every sum once in its full windows.
 
-void ExpectEveryWindowSumDividesExactly(std::int32_t r) {
+void ExpectEveryWindowSumDividesExactly(TSimdPath Path, std::int32_t r) {
     const std::int32_t D = 2 * r + 1, N = 256 * D;
     std::vector<std::uint32_t> Span(static_cast<std::size_t>(N));
     for (std::int32_t k = 0; k < N; ++k) {
@@ -105,8 +163,9 @@ void ExpectEveryWindowSumDividesExactly(std::int32_t r) {
         Span[std::size_t(k)] = 0xFF000000u | (v << 16) | ((255 - v) << 8) | v;
     }
     std::vector<std::uint32_t> Row = Span, Col = Span, Buffer(static_cast<std::size_t>(N));
-    BoxBlurRow(Row.data(), Buffer.data(), N, r);
-    BoxBlurColumn(Col.data(), 1, Buffer.data(), N, r);
+    const TRect Span1{0, 0, N, 1};
+    BlurOn(Path, {Row.data(), N, 1, N}, &Span1, 1, r, nullptr, 0, 0);
+    BlurOn(Path, {Col.data(), 1, N, 1}, nullptr, 0, 0, &Span1, 1, r);
     for (std::int32_t i = r; i + r < N; ++i) {
         const std::uint32_t s = std::uint32_t(i - r), q = s / std::uint32_t(D);
         const std::uint32_t qg = (255u * std::uint32_t(D) - s) / std::uint32_t(D);
@@ -116,13 +175,13 @@ void ExpectEveryWindowSumDividesExactly(std::int32_t r) {
     }
 }
 
-TEST(BlurSpans, DivisionByDIsExactForEverySum) {
+TEST_P(BlurSpans, DivisionByDIsExactForEverySum) {
     for (std::int32_t r = 1; r <= 300; ++r) {
-        ExpectEveryWindowSumDividesExactly(r);
+        ExpectEveryWindowSumDividesExactly(GetParam(), r);
         if (HasFatalFailure()) return;
     }
     for (std::int32_t r : {511, 1000, 2050, 2051, 2052, 2500}) {
-        ExpectEveryWindowSumDividesExactly(r);
+        ExpectEveryWindowSumDividesExactly(GetParam(), r);
         if (HasFatalFailure()) return;
     }
 }
@@ -130,9 +189,10 @@ TEST(BlurSpans, DivisionByDIsExactForEverySum) {
 // The vertical pass runs strips of adjacent columns; every column of a strip
 // must see every sum too. Each column holds the staircase in one of two
 // channel arrangements and must come out as that span does in a row.
-TEST(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
+TEST_P(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
     for (std::int32_t r : {1, 2, 16, 64, 128, 129, 200}) {
-        const std::int32_t D = 2 * r + 1, N = 256 * D, W = 70;  // a full strip and a rest
+        // Full strips, the narrower strips of either vector width, and a rest.
+        const std::int32_t D = 2 * r + 1, N = 256 * D, W = 94;
         std::vector<std::uint32_t> Span[2], Buffer(static_cast<std::size_t>(N));
         for (int k = 0; k < 2; ++k) {
             for (std::int32_t y = 0; y < N; ++y) {
@@ -145,7 +205,7 @@ TEST(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
             for (std::int32_t x = 0; x < W; ++x) S.At(x, y) = Span[x % 2][std::size_t(y)];
         for (auto& v : Span) BoxBlurRow(v.data(), Buffer.data(), N, r);
         const TRect Cols{0, 0, N, W};
-        BlurSpans(S.Surface(), nullptr, 0, 0, &Cols, 1, r);
+        Blur(S.Surface(), nullptr, 0, 0, &Cols, 1, r);
         for (std::int32_t y = 0; y < N; ++y)
             for (std::int32_t x = 0; x < W; ++x)
                 ASSERT_EQ(S.At(x, y), Span[x % 2][std::size_t(y)]) << "r " << r << " at " << x << ", " << y;
@@ -158,7 +218,7 @@ TEST(BlurSpans, ColumnStripsDivideExactlyInEveryColumn) {
 // times over. Each span must still meet every window sum exactly, in rows of
 // a rectangle and in lone columns, with lengths that leave every remainder
 // after groups of four.
-TEST(BlurSpans, RowsAndNarrowColumnsDivideExactlyThroughRunningSums) {
+TEST_P(BlurSpans, RowsAndNarrowColumnsDivideExactlyThroughRunningSums) {
     for (std::int32_t r : {1, 2, 16, 64, 127, 128}) {
         const std::int32_t D = 2 * r + 1;
         for (std::int32_t extra : {0, 1, 2, 3}) {
@@ -175,13 +235,13 @@ TEST(BlurSpans, RowsAndNarrowColumnsDivideExactlyThroughRunningSums) {
             for (std::int32_t y = 0; y < Lines; ++y)
                 for (std::int32_t x = 0; x < N; ++x) Rows.At(x, y) = Span[std::size_t(x)];
             const TRect RowRect{0, 0, N, Lines};
-            BlurSpans(Rows.Surface(), &RowRect, 1, r, nullptr, 0, 0);
+            Blur(Rows.Surface(), &RowRect, 1, r, nullptr, 0, 0);
 
             TGuardedSurface Cols(Lines, N, 2);
             for (std::int32_t y = 0; y < N; ++y)
                 for (std::int32_t x = 0; x < Lines; ++x) Cols.At(x, y) = Span[std::size_t(y)];
             const TRect ColRect{0, 0, N, Lines};  // rows 0..N, columns 0..Lines
-            BlurSpans(Cols.Surface(), nullptr, 0, 0, &ColRect, 1, r);
+            Blur(Cols.Surface(), nullptr, 0, 0, &ColRect, 1, r);
 
             for (std::int32_t k = 0; k < N; ++k)
                 for (std::int32_t l = 0; l < Lines; ++l) {
@@ -197,7 +257,7 @@ TEST(BlurSpans, RowsAndNarrowColumnsDivideExactlyThroughRunningSums) {
 // --------------------------------------------------------------------------
 // Blur: random rectangles against the reference.
 
-TEST(BlurSpans, RandomRectanglesMatchTheReference) {
+TEST_P(BlurSpans, RandomRectanglesMatchTheReference) {
     std::mt19937 Rng(4242);
     for (int Trial = 0; Trial < 400; ++Trial) {
         const std::int32_t W = 1 + std::int32_t(Rng() % 90), H = 1 + std::int32_t(Rng() % 90);
@@ -231,7 +291,7 @@ TEST(BlurSpans, RandomRectanglesMatchTheReference) {
         const auto ColRects = Rects(H, W, true);  // Left..Right rows, Top..Bottom columns
         const std::int32_t rr = Radius(), rc = Trial % 4 == 0 ? rr : Radius();
         TGuardedSurface R = S;
-        BlurSpans(S.Surface(), RowRects.data(), std::int32_t(RowRects.size()), rr, ColRects.data(),
+        Blur(S.Surface(), RowRects.data(), std::int32_t(RowRects.size()), rr, ColRects.data(),
                   std::int32_t(ColRects.size()), rc);
         reference::BlurSpans(R.Surface(), RowRects.data(), std::int32_t(RowRects.size()), rr,
                              ColRects.data(), std::int32_t(ColRects.size()), rc);
@@ -246,7 +306,7 @@ TEST(BlurSpans, RandomRectanglesMatchTheReference) {
 // far, or not at all), gaps between a column's spans both shorter and longer
 // than the window, columns at both edges of the surface, and surfaces
 // narrower than a group of lanes.
-TEST(BlurSpans, NarrowColumnsOfDifferentSpansMatchTheReference) {
+TEST_P(BlurSpans, NarrowColumnsOfDifferentSpansMatchTheReference) {
     std::mt19937 Rng(777);
     for (int Trial = 0; Trial < 600; ++Trial) {
         const std::int32_t W = 1 + std::int32_t(Rng() % (Trial % 4 == 0 ? 6 : 40));
@@ -294,7 +354,7 @@ TEST(BlurSpans, NarrowColumnsOfDifferentSpansMatchTheReference) {
             return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
         });
         TGuardedSurface R = S;
-        BlurSpans(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+        Blur(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
         reference::BlurSpans(R.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
         ASSERT_TRUE(S.GuardIntact()) << Trial;
         ASSERT_EQ(S.Pixels(), R.Pixels()) << "trial " << Trial << " W " << W << " H " << H << " r " << r;
@@ -304,7 +364,7 @@ TEST(BlurSpans, NarrowColumnsOfDifferentSpansMatchTheReference) {
 // One column at the left edge, one at the right edge and one in between,
 // each with a span reaching the surface's top or bottom row: their group of
 // lanes has to stay inside the surface whatever its width.
-TEST(BlurSpans, NarrowColumnsAtTheSurfaceEdges) {
+TEST_P(BlurSpans, NarrowColumnsAtTheSurfaceEdges) {
     for (std::int32_t W : {1, 2, 3, 4, 5, 7, 16, 17, 19}) {
         const std::int32_t H = 30;
         TGuardedSurface S(W, H, 2), R(W, H, 2);
@@ -315,7 +375,7 @@ TEST(BlurSpans, NarrowColumnsAtTheSurfaceEdges) {
         if (W > 2) Cols.push_back({5, W / 2, 30, W / 2 + 1});
         if (W > 1) Cols.push_back({10, W - 1, 30, W});
         for (std::int32_t r : {1, 3, 14, 200}) {
-            BlurSpans(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
+            Blur(S.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
             reference::BlurSpans(R.Surface(), nullptr, 0, 0, Cols.data(), std::int32_t(Cols.size()), r);
             ASSERT_TRUE(S.GuardIntact()) << "W " << W << " r " << r;
             ASSERT_EQ(S.Pixels(), R.Pixels()) << "W " << W << " r " << r;
@@ -381,7 +441,7 @@ std::vector<TRect> SparseBands(std::int32_t Lines, std::int32_t Length, std::mt1
     return v;
 }
 
-TEST(BlurSpans, SparsePicturesMatchTheReference) {
+TEST_P(BlurSpans, SparsePicturesMatchTheReference) {
     std::mt19937 Rng(2024);
     auto SmallRadius = [&]() { return 1 + std::int32_t(Rng() % 40); };
     auto AnyRadius = [&](int Trial) -> std::int32_t {
@@ -424,7 +484,7 @@ TEST(BlurSpans, SparsePicturesMatchTheReference) {
         const std::int32_t RowCount = Passes == 2 ? 0 : std::int32_t(RowRects.size());
         const std::int32_t ColCount = Passes == 1 ? 0 : std::int32_t(ColRects.size());
         TGuardedSurface R = S;
-        BlurSpans(S.Surface(), RowRects.data(), RowCount, rr, ColRects.data(), ColCount, rc);
+        Blur(S.Surface(), RowRects.data(), RowCount, rr, ColRects.data(), ColCount, rc);
         reference::BlurSpans(R.Surface(), RowRects.data(), RowCount, rr, ColRects.data(), ColCount, rc);
         ASSERT_TRUE(S.GuardIntact()) << Trial;
         ASSERT_EQ(S.Pixels(), R.Pixels()) << "trial " << Trial << " " << W << " x " << H << " r " << rr
@@ -436,7 +496,7 @@ TEST(BlurSpans, SparsePicturesMatchTheReference) {
 // lit pixels on the span's first and last positions, through every path: a
 // row, one column alone, columns in strips of sixteen and of four plus the
 // lanes of the columns left over, for radii of each division.
-TEST(BlurSpans, LitPixelsJustWithinAndBeyondReachMatchTheReference) {
+TEST_P(BlurSpans, LitPixelsJustWithinAndBeyondReachMatchTheReference) {
     for (std::int32_t r : {1, 2, 5, 16, 129, 300}) {
         for (std::int32_t Gap = 2 * r - 1; Gap <= 2 * r + 2; ++Gap) {
             for (int Ends = 0; Ends < 4; ++Ends) {
@@ -463,11 +523,11 @@ TEST(BlurSpans, LitPixelsJustWithinAndBeyondReachMatchTheReference) {
                 }
                 const TRect RowRect{0, 0, N, Width}, ColRect{0, 0, N, ColWidth}, LoneRect{0, 0, N, 1};
                 TGuardedSurface RowWant = Row, ColWant = Col, LoneWant = Lone;
-                BlurSpans(Row.Surface(), &RowRect, 1, r, nullptr, 0, 0);
+                Blur(Row.Surface(), &RowRect, 1, r, nullptr, 0, 0);
                 reference::BlurSpans(RowWant.Surface(), &RowRect, 1, r, nullptr, 0, 0);
-                BlurSpans(Col.Surface(), nullptr, 0, 0, &ColRect, 1, r);
+                Blur(Col.Surface(), nullptr, 0, 0, &ColRect, 1, r);
                 reference::BlurSpans(ColWant.Surface(), nullptr, 0, 0, &ColRect, 1, r);
-                BlurSpans(Lone.Surface(), nullptr, 0, 0, &LoneRect, 1, r);
+                Blur(Lone.Surface(), nullptr, 0, 0, &LoneRect, 1, r);
                 reference::BlurSpans(LoneWant.Surface(), nullptr, 0, 0, &LoneRect, 1, r);
                 const auto Where = [&] { return ::testing::Message() << "r " << r << " gap " << Gap << " ends " << Ends; };
                 ASSERT_EQ(Row.Pixels(), RowWant.Pixels()) << "row, " << Where();
@@ -506,11 +566,11 @@ TEST(BoxBlur, SparseSpansMatchTheReference) {
     }
 }
 
-TEST(BlurSpans, RectanglesReachingOutsideAreClippedToTheSurface) {
+TEST_P(BlurSpans, RectanglesReachingOutsideAreClippedToTheSurface) {
     TGuardedSurface S(12, 10), R(12, 10);
     const TRect Rows{-5, -3, 40, 4}, Cols{6, -9, 30, 50};
     const TRect RowsIn{0, 0, 12, 4}, ColsIn{6, 0, 10, 12};
-    BlurSpans(S.Surface(), &Rows, 1, 2, &Cols, 1, 3);
+    Blur(S.Surface(), &Rows, 1, 2, &Cols, 1, 3);
     reference::BlurSpans(R.Surface(), &RowsIn, 1, 2, &ColsIn, 1, 3);
     EXPECT_TRUE(S.GuardIntact());
     EXPECT_EQ(S.Pixels(), R.Pixels());
@@ -567,21 +627,21 @@ TEST(ScalePixels, EdgeRatios) {
     }
 }
 
-TEST(ScaleRects, OnlyTheRectanglesChange) {
+TEST_P(ScaleRects, OnlyTheRectanglesChange) {
     TGuardedSurface S(20, 10), R(20, 10);
     const TRect Rects[] = {{1, 1, 5, 4}, {7, 2, 7, 9}, {9, 5, 19, 5}, {10, 6, 20, 10}};
-    ScaleRects(S.Surface(), Rects, 4, 75, 150);
+    Scale(S.Surface(), Rects, 4, 75, 150);
     reference::ScaleRects(R.Surface(), Rects, 4, 75, 150);
     EXPECT_EQ(S.Pixels(), R.Pixels());
     EXPECT_TRUE(S.GuardIntact());
     EXPECT_EQ(S.At(0, 0), R.At(0, 0));
     TGuardedSurface T(20, 10), Fresh(20, 10);
-    ScaleRects(T.Surface(), Rects, 0, 75, 150);
-    ScaleRects(T.Surface(), Rects, -2, 75, 150);
+    Scale(T.Surface(), Rects, 0, 75, 150);
+    Scale(T.Surface(), Rects, -2, 75, 150);
     EXPECT_EQ(T.Pixels(), Fresh.Pixels());
 }
 
-TEST(ScaleRects, RandomRectanglesAndRatiosMatchTheReference) {
+TEST_P(ScaleRects, RandomRectanglesAndRatiosMatchTheReference) {
     std::mt19937 Rng(99);
     for (int Trial = 0; Trial < 2000; ++Trial) {
         const std::int32_t W = 1 + std::int32_t(Rng() % 150), H = 1 + std::int32_t(Rng() % 12);
@@ -599,7 +659,7 @@ TEST(ScaleRects, RandomRectanglesAndRatiosMatchTheReference) {
         }
         TGuardedSurface S(W, H, 2);
         TGuardedSurface R = S;
-        ScaleRects(S.Surface(), Rects.data(), std::int32_t(Rects.size()), Num, Den);
+        Scale(S.Surface(), Rects.data(), std::int32_t(Rects.size()), Num, Den);
         reference::ScaleRects(R.Surface(), Rects.data(), std::int32_t(Rects.size()), Num, Den);
         ASSERT_EQ(S.Pixels(), R.Pixels()) << Trial << ": " << Num << "/" << Den;
         ASSERT_TRUE(S.GuardIntact());
