@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "OleDate.h"
 #include "Types.h"
+#include "fill.h"
 #include "rr7segClock.h"
 #include "rrAnalogClock.h"
 
@@ -68,6 +70,29 @@ inline std::vector<TPolygon> SevenSegment8888(std::int32_t Width, std::int32_t H
     for (std::size_t Cell : {0, 1, 3, 4})  // hour tens and units, minute tens and units
         for (std::int32_t k = 0; k < 7; ++k) All.push_back(SegmentPolygon(k, L.X[Cell], L.OriginY, L.H, L.H, 10));
     return All;
+}
+
+// A frame of Width x Height right after the analog face is drawn on black:
+// the sixty dots and the three hands at 10:10 and the given second.
+inline std::vector<std::uint32_t> AnalogFacePicture(std::int32_t Width, std::int32_t Height, int Second) {
+    std::vector<std::uint32_t> v(std::size_t(Width) * Height, 0);
+    const TPixelSurface S{v.data(), Width, Height, Width};
+    const auto [X, Y, R] = AnalogPlace(Width, Height);
+    const COLORREF Colour = 0x0040C0FF;
+    const double Pi = 3.14159265358979323846;
+    for (int i = 0; i < 60; ++i) {
+        // The dots as 24-gons: the face draws them as ellipses through the canvas.
+        const TPoint C = DotCentre(X, Y, R, i, 60);
+        const double cx = C.X, cy = C.Y;
+        const double d = i % 5 ? R / 50 : R / 25;
+        TPolygon Dot;
+        for (int k = 0; k < 24; ++k)
+            Dot.push_back({Nearest(6 * (cx + d * std::cos(k * Pi / 12))), Nearest(6 * (cy + d * std::sin(k * Pi / 12)))});
+        FillPolygon(S, Dot.data(), std::int32_t(Dot.size()), Colour, 6);
+    }
+    for (const TPolygon& P : AnalogHands(Width, Height, 10, 10, Second))
+        FillPolygon(S, P.data(), std::int32_t(P.size()), Colour, 6);
+    return v;
 }
 
 // A frame buffer with some picture in it.

@@ -114,29 +114,6 @@ struct TBlurCase {
     bool Sparse = false;  // the drawn analog face on black instead of a full picture
 };
 
-// An analog frame at 1920 x 1080 right after the face is drawn on black:
-// the sixty dots and the three hands at 10:10 and the given second.
-std::vector<std::uint32_t> AnalogFacePicture(int Second = 33) {
-    std::vector<std::uint32_t> v(std::size_t(FrameW) * FrameH, 0);
-    const TPixelSurface S{v.data(), FrameW, FrameH, FrameW};
-    const auto [X, Y, R] = AnalogPlace(FrameW, FrameH);
-    const COLORREF Colour = 0x0040C0FF;
-    const double Pi = 3.14159265358979323846;
-    for (int i = 0; i < 60; ++i) {
-        // The dots as 24-gons: the face draws them as ellipses through the canvas.
-        const TPoint C = DotCentre(X, Y, R, i, 60);
-        const double cx = C.X, cy = C.Y;
-        const double d = i % 5 ? R / 50 : R / 25;
-        TPolygon Dot;
-        for (int k = 0; k < 24; ++k)
-            Dot.push_back({Nearest(6 * (cx + d * std::cos(k * Pi / 12))), Nearest(6 * (cy + d * std::sin(k * Pi / 12)))});
-        FillPolygon(S, Dot.data(), std::int32_t(Dot.size()), Colour, 6);
-    }
-    for (const TPolygon& P : AnalogHands(FrameW, FrameH, 10, 10, Second))
-        FillPolygon(S, P.data(), std::int32_t(P.size()), Colour, 6);
-    return v;
-}
-
 // The pixels of the rectangles copied from one frame to another.
 void CopyRects(std::vector<std::uint32_t>& To, const std::vector<std::uint32_t>& From,
                const std::vector<TRect>& Rects) {
@@ -150,7 +127,7 @@ void CopyRects(std::vector<std::uint32_t>& To, const std::vector<std::uint32_t>&
 // are put back, untimed, before the next one (repeated blurs would otherwise
 // darken the picture and change what is measured).
 void BlurOurs(benchmark::State& State, const TBlurCase& c, bool Sparse) {
-    const auto Original = Sparse ? AnalogFacePicture() : TestPicture(FrameW, FrameH);
+    const auto Original = Sparse ? AnalogFacePicture(FrameW, FrameH, 33) : TestPicture(FrameW, FrameH);
     auto Pixels = Original;
     const TPixelSurface S{Pixels.data(), FrameW, FrameH, FrameW};
     const bool Rows = c.Passes != TPasses::Columns, Cols = c.Passes != TPasses::Rows;
@@ -177,7 +154,7 @@ std::vector<TRect> Joined(const std::vector<TRect>& Banded) {
 
 void BlurMovingFace(benchmark::State& State, const TBlurCase& Banded, bool Cached) {
     const TBlurCase c{Joined(Banded.Rows), Joined(Banded.Cols), Banded.Radius, Banded.Passes, true};
-    const std::vector<std::uint32_t> Pictures[2] = {AnalogFacePicture(33), AnalogFacePicture(34)};
+    const std::vector<std::uint32_t> Pictures[2] = {AnalogFacePicture(FrameW, FrameH, 33), AnalogFacePicture(FrameW, FrameH, 34)};
     auto Pixels = Pictures[0];
     const TPixelSurface S{Pixels.data(), FrameW, FrameH, FrameW};
     TGlowCache Cache;
