@@ -6,6 +6,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -104,8 +105,8 @@ void TFrameImage::PutPart(Drawable drawable, GC gc, std::int32_t x, std::int32_t
     const auto w = static_cast<unsigned>(r.Width()), h = static_cast<unsigned>(r.Height());
     if (Converted) Converted->Convert(Pixels, Image, r);
     if (Shm) {
+        if (AskCompletion) PutSerial = NextRequest(Dpy);
         XShmPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h, AskCompletion);
-        PutPending = PutPending || AskCompletion;
     } else {
         XPutImage(Dpy, drawable, gc, Image, r.Left, r.Top, x + r.Left, y + r.Top, w, h);
     }
@@ -125,14 +126,15 @@ void TFrameImage::Put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) 
 void TFrameImage::AwaitPut() {
     // Unanswered: the server has read it once it has handled every request
     // sent so far.
-    if (PutPending) XSync(Dpy, False);
-    PutPending = false;
+    if (PutSerial > ReadSerial) XSync(Dpy, False);
+    ReadSerial = PutSerial;
 }
 
 bool TFrameImage::TakeCompletion(const XEvent& event) {
     if (!Shm || event.type != CompletionType) return false;
     if (reinterpret_cast<const XShmCompletionEvent&>(event).shmseg != Segment.shmseg) return false;
-    PutPending = false;  // requests are handled in order: the last put's answer comes last
+    // Requests are handled in order: a put read means every put before it was.
+    ReadSerial = std::max(ReadSerial, event.xany.serial);
     return true;
 }
 

@@ -46,8 +46,8 @@ public:
     // host's loop hands to TakeCompletion); only a put not yet answered
     // costs a round trip.
     void AwaitPut();
-    // Whether the event is the server's word that it has read this image's
-    // last put; taken note of.
+    // Whether the event is the server's word that it has read one of this
+    // image's puts; taken note of.
     bool TakeCompletion(const XEvent& event);
     // Puts only the tiles of the image these boxes touch (TileCover.h),
     // the image's top-left corner at (x, y), and sends the requests.
@@ -67,7 +67,12 @@ private:
     bool Shm = false;
     XShmSegmentInfo Segment{};
     int CompletionType = -1;
-    bool PutPending = false;  // a put through MIT-SHM not yet answered
+    // The request serials of the last put through MIT-SHM and of the newest
+    // put the server is known to have read: a completion names its own put,
+    // so one left queued from an earlier put (a Show's, which waited for
+    // the server anyway) never answers a later one.
+    unsigned long PutSerial = 0;
+    unsigned long ReadSerial = 0;
     bool AskCompletion = false;  // for the next part put, the last of its put
     std::vector<std::uint32_t> PlainPixels;  // a plain image's, or the frame buffer when converted
     std::vector<char> ConvertedBytes;        // a plain image's when converted

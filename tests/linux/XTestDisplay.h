@@ -32,6 +32,8 @@ public:
     TXServer& operator=(const TXServer&) = delete;
 
     bool Ready() const { return Dpy != nullptr; }
+    // Sends the signal to the server process (SIGSTOP holds it, SIGCONT lets it go on).
+    void Signal(int signal) { Server->Signal(signal); }
     Display* Dpy = nullptr;
     std::string Name;  // ":N"
     Window Root() const { return DefaultRootWindow(Dpy); }
