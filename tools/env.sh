@@ -8,12 +8,45 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# Runs a command as a step the user sees, on stderr: its name as it starts,
+# a line every 30 s while it runs (with the last "[ NN%]" of the build log
+# that PROGRESS_LOG names, if any), and how long it took. The command runs
+# in this shell, so what it sets stays; the status is the command's.
+timed() {  # what, command...
+  local what=$1 started=$SECONDS ticker status=0; shift
+  echo "-- $what ..." >&2
+  (
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    while :; do
+      sleep 30 & sleeper=$!
+      wait "$sleeper"
+      percent=$(grep -o '\[ *[0-9]*%\]' "${PROGRESS_LOG:-/dev/null}" 2>/dev/null | tail -n 1)
+      echo "   $what: $((SECONDS - started)) s so far${percent:+, at $percent}" >&2
+    done
+  ) &
+  ticker=$!
+  "$@" || status=$?
+  kill "$ticker" 2>/dev/null
+  wait "$ticker" 2>/dev/null
+  local took=$((SECONDS - started))
+  echo "-- $what: $((took / 60))m$((took % 60))s$([ "$status" -eq 0 ] || echo ", FAILED (exit $status)")" >&2
+  return "$status"
+}
+
+# Runs a command with its output in a log file.
+logged() {  # log, command...
+  local log=$1; shift
+  "$@" >"$log" 2>&1
+}
+
 # Configures and builds one CMake preset; extra arguments go to the configure step.
 build_preset() {
   local preset=$1; shift
-  cmake --preset "$preset" -DLUMENFACE_WERROR=ON "$@" >"$BUILD/configure-$preset.log" 2>&1 ||
+  timed "configuring $preset" logged "$BUILD/configure-$preset.log" \
+    cmake --preset "$preset" -DLUMENFACE_WERROR=ON "$@" ||
     { cat "$BUILD/configure-$preset.log" >&2; return 1; }
-  cmake --build --preset "$preset" -j "$JOBS" >"$BUILD/build-$preset.log" 2>&1 ||
+  PROGRESS_LOG="$BUILD/build-$preset.log" timed "building $preset" logged "$BUILD/build-$preset.log" \
+    cmake --build --preset "$preset" -j "$JOBS" ||
     { grep -E -B2 -A8 'error|Error' "$BUILD/build-$preset.log" | head -80 >&2; return 1; }
 }
 
