@@ -162,14 +162,15 @@ void THost::Grab() {
     }
 }
 
-void THost::Layout(std::int32_t width, std::int32_t height) {
+bool THost::Layout(std::int32_t width, std::int32_t height) {
     TSaverGeometry geometry = PreviewGeometry(TRect{0, 0, width, height});
     if (ClockOnPrimary) {
         geometry = FullScreenLayout(QueryMonitors(Dpy, Screen));
         width = geometry.WindowRect.Width();
         height = geometry.WindowRect.Height();
     }
-    if (Frames && width == WindowWidth && height == WindowHeight && geometry.ClockRect == Geometry.ClockRect) return;
+    if (Frames && width == WindowWidth && height == WindowHeight && geometry.ClockRect == Geometry.ClockRect)
+        return false;
     WindowWidth = width;
     WindowHeight = height;
     Geometry = geometry;
@@ -180,17 +181,18 @@ void THost::Layout(std::int32_t width, std::int32_t height) {
                                                 Canvases, Locale, Clock);
     Show();
     DrawFrame();
+    return true;
 }
 
 // The screen changed under the saver: the window covers the new screen and
 // the clock moves to the primary monitor's new place.
-void THost::FollowMonitors() {
+bool THost::FollowMonitors() {
     const TSaverGeometry geometry = FullScreenLayout(QueryMonitors(Dpy, Screen));
     const TRect& w = geometry.WindowRect;
     if (OwnWindow.Get())
         XMoveResizeWindow(Dpy, Target, w.Left, w.Top, static_cast<unsigned>(w.Width()),
                           static_cast<unsigned>(w.Height()));
-    Layout(w.Width(), w.Height());
+    return Layout(w.Width(), w.Height());
 }
 
 void THost::DrawFrame() {
@@ -258,18 +260,18 @@ void THost::HandleEvent(XEvent& event) {
     if (Frames && Frames->TakeCompletion(event)) return;
     if (RandrEventBase >= 0 && event.type == RandrEventBase + RRScreenChangeNotify) {
         XRRUpdateConfiguration(&event);
-        FollowMonitors();
+        MonitorsChanged = true;
         return;
     }
     const bool fullScreen = Options.Mode == THostMode::FullScreen;
     switch (event.type) {
         case Expose:
-            if (event.xexpose.window == Target && event.xexpose.count == 0) Show();
+            if (event.xexpose.window == Target && event.xexpose.count == 0) ShowPending = true;
             break;
         case ConfigureNotify:
             if (event.xconfigure.window == Root) XRRUpdateConfiguration(&event);
             if (event.xconfigure.window == Target && !fullScreen)
-                Layout(event.xconfigure.width, event.xconfigure.height);
+                PendingSize = {event.xconfigure.width, event.xconfigure.height};
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window == Target && !OwnWindow.Get())
@@ -294,12 +296,22 @@ void THost::HandleEvent(XEvent& event) {
     }
 }
 
+// Sizes, screen changes and exposures are followed once every event that
+// has come in is read: of a burst of thousands of resizes only the last
+// size is laid out.
 void THost::HandleEvents() {
     while (Running && XPending(Dpy)) {
         XEvent event;
         XNextEvent(Dpy, &event);
         HandleEvent(event);
     }
+    if (!Running) return;
+    bool shown = false;
+    if (MonitorsChanged) shown = FollowMonitors();
+    else if (PendingSize) shown = Layout(PendingSize->first, PendingSize->second);
+    if (ShowPending && !shown && Running) Show();
+    MonitorsChanged = ShowPending = false;
+    PendingSize.reset();
 }
 
 int THost::Run() {

@@ -8,6 +8,7 @@
 //        v
 //   drain X events -- Expose --------> Show (the last frame, black around it)
 //        |          -- Configure, RandR -> Layout (geometry, image, renderer)
+//        |          (both once all the events in are read: the last size only)
 //        |          -- input --------> window: Esc/q; full screen: the saver's rules
 //        |          -- destroyed ----> end (0)
 //        v
@@ -22,6 +23,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -76,9 +79,9 @@ private:
     void Grab();
     // Works the geometry out for the window's size (and the monitors where
     // the clock follows them) and makes the image and the renderer anew when
-    // it changed.
-    void Layout(std::int32_t width, std::int32_t height);
-    void FollowMonitors();
+    // it changed; whether it did (and so showed and drew a frame).
+    bool Layout(std::int32_t width, std::int32_t height);
+    bool FollowMonitors();
     void Tick();
     void DrawFrame();
     void Show();
@@ -121,6 +124,10 @@ private:
     TSaverGeometry Geometry{};
     std::unique_ptr<TFrameSender> Frames;  // none while the clock rectangle is empty
     bool FrameFailed = false;
+    // What the events read so far ask for, done once they are all read.
+    std::optional<std::pair<std::int32_t, std::int32_t>> PendingSize;
+    bool MonitorsChanged = false;
+    bool ShowPending = false;
 
     // The saver's close request (full screen).
     TPoint CursorAnchor{};

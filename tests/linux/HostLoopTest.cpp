@@ -1,7 +1,8 @@
 // The host's frame loop: a frame that overruns its tick skips the ticks it
-// missed, and SIGTERM or SIGINT ends the run after the frame it came in,
-// however long frames take (the host in process on a private Xvfb, its
-// frames made slow by a clock of the test's own).
+// missed, SIGTERM or SIGINT ends the run after the frame it came in,
+// however long frames take, and a burst of resizes is followed to its last
+// size only (the host in process on a private Xvfb, its frames counted, or
+// made slow, by a clock of the test's own).
 // GoogleTest and the core's headers (through Host.h) before X's, whose
 // macros (None) would break them.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HostChecks.h"
 #include "XTestDisplay.h"
 
 namespace lumenface::linuxhost {
@@ -75,6 +77,49 @@ TEST(HostLoop, ASignalEndsTheRunAfterTheFrameItCameInHoweverLongFramesTake) {
         EXPECT_EQ(host.Run(), 0);
         EXPECT_EQ(clock.Reads, 3) << "frames were drawn after the signal";
     }
+}
+
+// Counts its readings, one a frame; reading number SignalAt raises SIGTERM.
+class TCountingClock : public TClock {
+public:
+    explicit TCountingClock(int signalAt) : SignalAt(signalAt) {}
+    TSystemTime LocalNow() override {
+        if (++Reads == SignalAt) raise(SIGTERM);
+        return {2027, 1, 5, 1, 10, 9, 30, 0};
+    }
+    int Reads = 0;
+
+private:
+    int SignalAt;
+};
+
+// Thousands of resizes come in before the host reads any: it lays out and
+// draws the last size alone, at once, rather than every size in turn.
+TEST(HostLoop, ABurstOfResizesIsFollowedToItsLastSizeOnly) {
+    TXServer x(1024, 768);
+    ASSERT_TRUE(x.Ready());
+    TSignalFd signals;
+    TCountingClock clock(2);  // the first frame after the burst ends the run
+    THostOptions options;
+    options.Mode = THostMode::Window;
+    TClockSettings settings = DefaultSettings();
+    settings.Color = RGB(FaceColor >> 16 & 0xFF, FaceColor >> 8 & 0xFF, FaceColor & 0xFF);
+    THost host(x.Dpy, options, settings, 0, signals, clock);
+    const Window window = FindByClass(x.Dpy, "lumenface");
+    ASSERT_NE(window, 0u);
+    constexpr int Resizes = 3000;
+    for (int i = 1; i <= Resizes; ++i)
+        XResizeWindow(x.Dpy, window, static_cast<unsigned>(300 + i % 401), static_cast<unsigned>(200 + i % 307));
+    XSync(x.Dpy, False);
+    const int width = 300 + Resizes % 401, height = 200 + Resizes % 307;
+    EXPECT_EQ(host.Run(), 0);
+    EXPECT_EQ(clock.Reads, 2) << "frames drawn for the sizes of the burst";
+    XSync(x.Dpy, False);
+    const std::optional<TPicture> picture = Capture(x.Dpy, window);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->Width, width);
+    ASSERT_EQ(picture->Height, height);
+    EXPECT_EQ(FaceProblem(*picture, {0, 0, width, height}), "") << "the last size is not drawn";
 }
 
 }  // namespace
