@@ -182,6 +182,10 @@ TEST_F(WaylandHost, TheSaverCoversBothOutputsOverATopLayerAndTakesTheKeysFromAFo
     TProcess& saver = StartSaver();
     EXPECT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
     EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-2")) << saver.Output();
+    // Where swaynag's bar is, the saver's black above the dial.
+    const std::optional<TPicture> top = Sway->Shot(TRect{0, 0, OutputWidth, 40});
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(AllBlack(*top)) << "swaynag's bar shows over the saver";
     ASSERT_TRUE(Sway->Type({"a"}));
     EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
 }
