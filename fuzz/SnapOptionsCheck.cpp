@@ -1,15 +1,18 @@
 // lumenface-snap's command line against a plain reading of its rules. The
 // input is the arguments after the program's name, each ended by a zero
 // byte (the last one may end with the input), each handed over in memory of
-// exactly its size. The options: --help or -h, --settings, --date,
-// --no-date, --seconds and --no-seconds take no value; --face, --glow,
-// --afterglow, --color or --colour, --size, --time, --locale, --frames and
-// --out take the next argument, or an inline "--name=value"; a later option
-// wins; anything else is refused, and so is a run without --out unless it
-// asks for help. A refusal's message starts with the option's name.
+// exactly its size. The options: --help or -h, --version, --settings,
+// --date, --no-date, --seconds and --no-seconds take no value; --face,
+// --glow, --afterglow, --color or --colour, --size, --time, --locale,
+// --frames and --out take the next argument, or an inline "--name=value"; a
+// later option wins; anything else is refused, and so is a run without
+// --out unless it asks for help or the version. --out names a file ending in
+// ".png" in any case, or something that is neither a file nor a folder. A
+// refusal's message starts with the option's name.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +93,17 @@ bool LocaleName(std::string_view text) {
                std::string_view::npos;
 }
 
+bool OutName(std::string_view text) {
+    std::string suffix(text.substr(text.size() < 4 ? 0 : text.size() - 4));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (text.size() > 4 && suffix == ".png") return true;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(std::string(text), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 // The options the rules give, or the name of the option they refuse.
 struct TModel {
     TSnapOptions Options;
@@ -129,7 +143,7 @@ bool Apply(const std::string& name, std::string_view v, TSnapOptions& o, bool& h
         if (!n) return false;
         o.Frames = *n;
     } else {  // --out
-        if (v.empty()) return false;
+        if (!OutName(v)) return false;
         o.Out = std::string(v);
         haveOut = true;
     }
@@ -151,14 +165,15 @@ TModel ModelSnapOptions(const TArgs& args) {
             inlineValue = name.substr(name.find('=') + 1);
             name = name.substr(0, name.find('='));
         }
-        const bool flag = name == "--help" || name == "-h" || name == "--settings" || name == "--date" ||
-                          name == "--no-date" || name == "--seconds" || name == "--no-seconds";
+        const bool flag = name == "--help" || name == "-h" || name == "--version" || name == "--settings" ||
+                          name == "--date" || name == "--no-date" || name == "--seconds" || name == "--no-seconds";
         const bool valued = name == "--face" || name == "--glow" || name == "--afterglow" || name == "--color" ||
                             name == "--colour" || name == "--size" || name == "--time" || name == "--locale" ||
                             name == "--frames" || name == "--out";
         if (flag) {
             if (inlineValue) return refuse(name);
             if (name == "--help" || name == "-h") o.Help = true;
+            if (name == "--version") o.Version = true;
             if (name == "--settings") o.UseStored = true;
             if (name == "--date" || name == "--no-date") o.Settings.DisplayDate = name == "--date";
             if (name == "--seconds" || name == "--no-seconds") o.Settings.DisplaySeconds = name == "--seconds";
@@ -170,7 +185,7 @@ TModel ModelSnapOptions(const TArgs& args) {
             return refuse(name);
         }
     }
-    if (!o.Help && !haveOut) return refuse("--out");
+    if (!o.Help && !o.Version && !haveOut) return refuse("--out");
     return m;
 }
 
@@ -214,6 +229,7 @@ std::string Differences(const TSnapOptions& got, const TSnapOptions& want) {
         if (!same) d += std::string(d.empty() ? "" : ", ") + field;
     };
     note(got.Help == want.Help, "help");
+    note(got.Version == want.Version, "version");
     note(got.UseStored == want.UseStored, "settings");
     note(g.FaceKind == w.FaceKind, "face");
     note(g.DisplayDate == w.DisplayDate, "date");

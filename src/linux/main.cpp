@@ -14,6 +14,7 @@
 #include "Options.h"
 #include "Settings.h"
 #include "Signals.h"
+#include "Usage.h"
 #include "SystemClock.h"
 #include "WaylandHost.h"
 #include "XHandles.h"

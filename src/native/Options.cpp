@@ -1,11 +1,6 @@
 #include "Options.h"
 
-#include <cstdio>
-
 #include <sys/stat.h>
-
-#include "IcuLocale.h"
-#include "Version.h"
 
 namespace lumenface {
 
@@ -36,16 +31,6 @@ std::string_view TArgReader::Value() {
 void TArgReader::Unknown() const {
     if (Arg.starts_with("-")) throw EUsage(std::string(Arg) + ": unknown option");
     throw EUsage(std::string(Arg) + ": unexpected argument");
-}
-
-int ReportUsageError(std::string_view program, const EUsage& error) {
-    const std::string name(program);
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.c_str(), error.what(), name.c_str());
-    return 2;
-}
-
-void PrintVersion(std::string_view program) {
-    std::printf("%s %s\n", std::string(program).c_str(), LumenfaceVersion);
 }
 
 void TSettingsOverrides::ApplyTo(TClockSettings& settings) const {
@@ -175,8 +160,6 @@ std::string ParseLocaleName(std::string_view name) {
         ok = ok && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                     c == '-' || c == '.' || c == '@' || c == '=');
     if (!ok) RejectValue("--locale", "a locale name such as en_US", name);
-    if (!TIcuLocale::HasFormatsFor(std::string(name)))
-        throw EUsage("--locale: unknown locale '" + std::string(name) + "' (no date and time formats for it)");
     return std::string(name);
 }
 

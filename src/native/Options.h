@@ -70,12 +70,6 @@ std::int32_t ParseRange(std::string_view option, std::string_view text, std::int
 // "RRGGBB" or "#RRGGBB" in hex, as a COLORREF.
 COLORREF ParseColor(std::string_view text);
 
-// A bad command line as the user sees it: "PROGRAM: MESSAGE" on stderr,
-// then where to look for help. Returns the exit code, 2.
-int ReportUsageError(std::string_view program, const EUsage& error);
-// "PROGRAM VERSION" (the project's version) on stdout.
-void PrintVersion(std::string_view program);
-
 // lumenface-snap's command line.
 using TLocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 
@@ -95,9 +89,9 @@ struct TSnapOptions {
     std::string Out;
 };
 
-// Raises EUsage for a bad option or value, for a locale ICU has no formats
-// for, and when --out is missing (or does not end in .png) without --help
-// or --version.
+// Raises EUsage for a bad option or value, and when --out is missing (or
+// names a file not ending in .png) without --help or --version. Whether
+// ICU has formats for --locale's locale is the program's to check.
 TSnapOptions ParseSnapOptions(int argc, char** argv);
 
 // The Linux host's command line.

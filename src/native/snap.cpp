@@ -28,6 +28,7 @@
 #include "Options.h"
 #include "Settings.h"
 #include "SystemClock.h"
+#include "Usage.h"
 
 namespace lumenface {
 namespace {
@@ -184,6 +185,8 @@ int Run(int argc, char** argv) {
     TSnapOptions options;
     try {
         options = ParseSnapOptions(argc, argv);
+        if (!options.Locale.empty() && !TIcuLocale::HasFormatsFor(options.Locale))
+            throw EUsage("--locale: unknown locale '" + options.Locale + "' (no date and time formats for it)");
     } catch (const EUsage& e) {
         return ReportUsageError("lumenface-snap", e);
     }

@@ -101,5 +101,18 @@ TEST(IcuLocale, AnExplicitNameOverridesTheEnvironment) {
     EXPECT_EQ(TIcuLocale().LongDate(Afternoon), "Montag, 21. Dezember 2026");
 }
 
+TEST(IcuLocale, HasFormatsForTheLanguagesItKnowsInAnySpelling) {
+    struct TCase {
+        const char* Name;
+        bool Known;
+    };
+    const TCase cases[] = {
+        {"de_DE", true},         {"de_DE.UTF-8@euro", true}, {"de-AT", true},  {"zh_CN.UTF-8", true},
+        {"sr_Latn_RS", true},    {"en_ZZ", true},            {"C", true},      {"POSIX", true},
+        {"xx_YY", false},        {"qq", false},              {"_DE", false},   {"zz-ZZ.UTF-8", false},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(TIcuLocale::HasFormatsFor(c.Name), c.Known) << c.Name;
+}
+
 }  // namespace
 }  // namespace lumenface

@@ -202,8 +202,7 @@ TEST(Options, VersionHelpAndTheNamesAUserGives) {
     EXPECT_TRUE(Snap({"--help"}).Help);
     EXPECT_EQ(Snap({"--out", "Clock.PNG"}).Out, "Clock.PNG");
     EXPECT_EQ(Snap({"--out", "/dev/null"}).Out, "/dev/null") << "not a file: written into, whatever its name";
-    EXPECT_EQ(Snap({"--locale", "zh_CN.UTF-8", "--out", "x.png"}).Locale, "zh_CN.UTF-8") << "ICU knows it as zh_Hans_CN";
-    EXPECT_EQ(Snap({"--locale", "C", "--out", "x.png"}).Locale, "C");
+    EXPECT_EQ(Snap({"--locale", "zh_CN.UTF-8", "--out", "x.png"}).Locale, "zh_CN.UTF-8");
 }
 
 TEST(Options, BadSnapInputSaysWhatIsWrong) {
@@ -228,8 +227,6 @@ TEST(Options, BadSnapInputSaysWhatIsWrong) {
         {{"--time", "2026-01-01 10:00:00,5"}, format + "'2026-01-01 10:00:00,5'"},
         {{"--time", "1899-12-31 23:59:59"}, format + "'1899-12-31 23:59:59'"},
         {{"--time", "2026-1-01 10:00:00"}, format + "'2026-1-01 10:00:00'"},
-        {{"--locale", "xx_YY"}, "--locale: unknown locale 'xx_YY' (no date and time formats for it)"},
-        {{"--locale", "qq"}, "--locale: unknown locale 'qq' (no date and time formats for it)"},
         {{"--locale", "de DE"}, "--locale: expected a locale name such as en_US, got 'de DE'"},
         {{"--out", "clock.jpg"}, "--out: expected a file name ending in .png, got 'clock.jpg'"},
         {{"--out", "clock.png.tmp"}, "--out: expected a file name ending in .png, got 'clock.png.tmp'"},
