@@ -261,6 +261,8 @@ void THost::HandleEvent(XEvent& event) {
     if (RandrEventBase >= 0 && event.type == RandrEventBase + RRScreenChangeNotify) {
         XRRUpdateConfiguration(&event);
         MonitorsChanged = true;
+        // A screen that shrank under the pointer moved it: not the user's move.
+        if (Options.Mode == THostMode::FullScreen) CursorAnchor = CursorPos();
         return;
     }
     const bool fullScreen = Options.Mode == THostMode::FullScreen;

@@ -364,6 +364,29 @@ TEST_F(LinuxHostFullScreen, FollowsTheScreenWhenItsModeChanges) {
     EXPECT_EQ(WaitForExit(), 0) << Host->Output();
 }
 
+// The server moves the pointer into a screen that shrank under it: that is
+// no movement of the user's, and the saver takes the new position as its
+// anchor. Movement after it still ends the saver.
+TEST_F(LinuxHostFullScreen, APointerTheScreenChangeMovedIsTheNewAnchor) {
+    StartServer(1024, 768);
+    MovePointer(X->Dpy, 1000, 740);
+    StartHost({"--fullscreen", "--color", FaceColorOption});
+    const Window window = WaitForHostWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(WaitForFace(X->Root(), {0, 0, 1024, 768}), "");
+    ASSERT_TRUE(SetScreenMode(X->Dpy, 800, 600));
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(X->Dpy, X->Root(), &root, &child, &x, &y, &wx, &wy, &mask);
+    ASSERT_GT(std::abs(x - 1000) + std::abs(y - 740), 30) << "the mode change did not move the pointer";
+    EXPECT_TRUE(WaitForNewFrames(window)) << "ended by the mode change: " << Host->Output();
+    MovePointer(X->Dpy, x - 20, y - 10);  // 30 from the new anchor
+    EXPECT_TRUE(WaitForNewFrames(window)) << "ended by 30 pixels: " << Host->Output();
+    MovePointer(X->Dpy, x - 20, y - 11);  // 31
+    EXPECT_EQ(WaitForExit(), 0) << Host->Output();
+}
+
 // --- the command line ------------------------------------------------------
 
 TEST_F(LinuxHost, BadFlagsEndWithCodeTwoALineNamingThemAndWhereHelpIs) {
