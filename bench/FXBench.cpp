@@ -10,7 +10,6 @@
 
 #include "BenchUtil.h"
 #include "FX.h"
-#include "GlowCache.h"
 #include "Region.h"
 #include "fill.h"
 
@@ -142,37 +141,6 @@ void BlurOurs(benchmark::State& State, const TBlurCase& c, bool Sparse) {
     State.SetItemsProcessed(State.iterations() * Area(Rows ? c.Rows : c.Cols));
 }
 
-// Frames of the analog face that alternate between two seconds, as the
-// saver's frames do: the second hand moves, the rest stays. Ours blurs
-// through the glow cache, the peer blurs every span of the same lists.
-// The lists are joined as the glow pass joins them.
-std::vector<TRect> Joined(const std::vector<TRect>& Banded) {
-    TRegion Region;
-    for (const TRect& r : Banded) Region.Union(TRegion::FromRect(r.Left, r.Top, r.Right, r.Bottom));
-    return Region.JoinedRects();
-}
-
-void BlurMovingFace(benchmark::State& State, const TBlurCase& Banded, bool Cached) {
-    const TBlurCase c{Joined(Banded.Rows), Joined(Banded.Cols), Banded.Radius, Banded.Passes, true};
-    const std::vector<std::uint32_t> Pictures[2] = {AnalogFacePicture(FrameW, FrameH, 33), AnalogFacePicture(FrameW, FrameH, 34)};
-    auto Pixels = Pictures[0];
-    const TPixelSurface S{Pixels.data(), FrameW, FrameH, FrameW};
-    TGlowCache Cache;
-    std::size_t Frame = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        CopyRects(Pixels, Pictures[Frame++ % 2], c.Rows);
-        State.ResumeTiming();
-        if (Cached)
-            Cache.Blur(S, c.Rows, c.Cols, c.Radius);
-        else
-            BlurSpans(S, c.Rows.data(), std::int32_t(c.Rows.size()), c.Radius, c.Cols.data(),
-                      std::int32_t(c.Cols.size()), c.Radius);
-        benchmark::ClobberMemory();
-    }
-    State.SetItemsProcessed(State.iterations() * Area(c.Rows));
-}
-
 // cv::blur over the bounding rectangle of the case's area, isolated from the
 // pixels around it, with a zero border.
 void BlurOpenCV(benchmark::State& State, const TBlurCase& c) {
@@ -232,13 +200,6 @@ const bool Registered = [] {
         benchmark::RegisterBenchmark((Name + "/ours").c_str(), BlurOurs, c, c.Sparse)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((Name + "/peer").c_str(), BlurOpenCV, c)->Unit(benchmark::kMicrosecond);
     }
-    static const TBlurCase Moving{FrameRows, FrameCols, 16, TPasses::Both, true};
-    benchmark::RegisterBenchmark("Blur/AnalogFaceMoving1080_glow25_cached/r16/ours", BlurMovingFace,
-                                 Moving, true)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Blur/AnalogFaceMoving1080_glow25_cached/r16/peer", BlurMovingFace,
-                                 Moving, false)
-        ->Unit(benchmark::kMicrosecond);
     static const std::vector<std::pair<std::string, std::vector<TRect>>> Scales{
         {"Scale/Square1000", Sq}, {"Scale/AnalogFrame1080_glow25", FrameRows}};
     for (const auto& [Name, v] : Scales) {

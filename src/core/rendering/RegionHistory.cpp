@@ -6,10 +6,9 @@
 // union, the glow pass BlurSpans over those of the rows and columns unions.
 // The shortcuts (the unions kept from pass to pass, the shapes of the
 // current slot that answer for it, and for a frame that started black only
-// the area within the radius of what it drew, blurred through the glow
-// cache) give the same pixels. Held there by
-// tests/core/rendering/RegionHistoryTest.cpp, which checks the passes'
-// pixels against ScaleRects and BlurSpans on the clipped union, and by
+// the area within the radius of what it drew) give the same pixels. Held
+// there by tests/core/rendering/RegionHistoryTest.cpp, which checks the
+// passes' pixels against ScaleRects and BlurSpans on the clipped union, and by
 // tests/core/rendering/RendererTest.cpp, whose frames of shifting shapes
 // equal those of a twin for which every pass takes the whole union.
 #include "RegionHistory.h"
@@ -230,19 +229,12 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
     std::vector<TRect>& colRects = ColumnRects;
     rows.JoinedRects(rowRects);
     columns.JoinedRects(colRects);
-    if (blackBeyond != nullptr) {
-        // Such frames mostly repeat the last one: the hands move a little.
-        Glowed.Blur(surface, rowRects, colRects, radius);
-        return;
-    }
-    Glowed.Reset();
     BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
               colRects.data(), static_cast<std::int32_t>(colRects.size()), radius, Blurring);
 }
 
 void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
                                   std::span<const TRect> areaColumns) {
-    Glowed.Forget();  // the cache keeps an earlier frame's blur
     BlurSpans(surface, area.data(), static_cast<std::int32_t>(area.size()), radius, areaColumns.data(),
               static_cast<std::int32_t>(areaColumns.size()), radius, Blurring);
 }
@@ -254,8 +246,6 @@ bool TRegionHistory::MeetsRecords(const TRect& box) const {
 
 void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,
                                     std::span<const TRect> area, std::span<const TRect> areaColumns) {
-    // The glow cache keeps an earlier frame's blur: it no longer matches.
-    Glowed.Forget();
     std::array<const TRegion*, HistorySize> rows, columns;
     for (std::size_t i = 0; i < History.size(); ++i) {
         rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;

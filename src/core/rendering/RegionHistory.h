@@ -13,7 +13,6 @@
 
 #include "DrawnArea.h"
 #include "FX.h"
-#include "GlowCache.h"
 #include "Region.h"
 #include "RegionUnion.h"
 #include "Types.h"
@@ -48,7 +47,7 @@ public:
     // Blurs the pixels under the union of every slot, rows and columns, by
     // the radius. blackBeyond, when given, holds every pixel of the surface
     // that is not black (a frame that started black): then only the recorded
-    // area within the radius of it is blurred, through the glow cache.
+    // area within the radius of it is blurred.
     void GlowPass(const TPixelSurface& surface, std::int32_t radius,
                   const TDrawnArea* blackBeyond = nullptr);
 
@@ -98,8 +97,6 @@ private:
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};
-    // The last glow of a frame that started black, for the next such frame.
-    TGlowCache Glowed;
     // What the recording and the passes work in, kept from frame to frame
     // so that a frame allocates only where it holds more than any before:
     // a polygon's region, the passes' regions, the drawn boxes grown and
