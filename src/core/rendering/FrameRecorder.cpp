@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace lumenface {
 
@@ -32,14 +35,9 @@ void TFrameRecorder::Begin() {
     CanReplay = true;
 }
 
-TFrameRecorder::TCall& TFrameRecorder::Add(TKind kind, std::int64_t a, std::int64_t b, std::int64_t c,
-                                           std::int64_t d) {
+TFrameRecorder::TCall& TFrameRecorder::Add(TWhat what) {
     TCall& call = Frame().Calls.emplace_back();
-    call.Kind = kind;
-    call.A = a;
-    call.B = b;
-    call.C = c;
-    call.D = d;
+    call.What = what;
     call.BoxFirst = Frame().Boxes.size();
     return call;
 }
@@ -56,20 +54,20 @@ std::int64_t TFrameRecorder::Canonical(TCanvasObject object) const {
     return static_cast<std::int64_t>(object);
 }
 
-TCanvasObject TFrameRecorder::Made(TCanvasObject object, TKind kind, COLORREF color) {
+TCanvasObject TFrameRecorder::Made(TCanvasObject object, TWhat what) {
     MadeHandles.push_back(object);
-    Add(kind, color);
+    Add(what);
     return object;
 }
 
 void TFrameRecorder::SaveState() {
     Target.SaveState();
-    Add(TKind::SaveState);
+    Add(TSaveState{});
 }
 
 void TFrameRecorder::RestoreState() {
     Target.RestoreState();
-    Add(TKind::RestoreState);
+    Add(TRestoreState{});
 }
 
 TCanvasObject TFrameRecorder::CreateFont(const TFontDesc& desc) {
@@ -79,44 +77,42 @@ TCanvasObject TFrameRecorder::CreateFont(const TFontDesc& desc) {
 }
 
 TCanvasObject TFrameRecorder::CreateSolidBrush(COLORREF color) {
-    return Made(Target.CreateSolidBrush(color), TKind::CreateBrush, color);
+    return Made(Target.CreateSolidBrush(color), TCreateBrush{color});
 }
 
 TCanvasObject TFrameRecorder::CreatePen(COLORREF color) {
-    return Made(Target.CreatePen(color), TKind::CreatePen, color);
+    return Made(Target.CreatePen(color), TCreatePen{color});
 }
 
 TCanvasObject TFrameRecorder::SelectObject(TCanvasObject object) {
-    Add(TKind::Select, Canonical(object));
+    Add(TSelect{Canonical(object)});
     return Target.SelectObject(object);
 }
 
 void TFrameRecorder::DeleteObject(TCanvasObject object) {
-    Add(TKind::Delete, Canonical(object));
+    Add(TDelete{Canonical(object)});
     Target.DeleteObject(object);
 }
 
 void TFrameRecorder::SetTextColor(COLORREF color) {
     Target.SetTextColor(color);
-    Add(TKind::TextColor, color);
+    Add(TTextColor{color});
 }
 
 void TFrameRecorder::SetBkColor(COLORREF color) {
     Target.SetBkColor(color);
-    Add(TKind::BkColor, color);
+    Add(TBkColor{color});
 }
 
 void TFrameRecorder::SetBkMode(TBkMode mode) {
     Target.SetBkMode(mode);
-    Add(TKind::BkMode, static_cast<std::int64_t>(mode));
+    Add(TSetBkMode{mode});
 }
 
-void TFrameRecorder::Flush() { Add(TKind::Flush); }
+void TFrameRecorder::Flush() { Add(TFlush{}); }
 
 void TFrameRecorder::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    TCall& call = Add(TKind::Text, x, y);
-    call.First = Frame().Text.size();
-    call.Count = text.size();
+    TCall& call = Add(TText{x, y, Frame().Text.size(), text.size()});
     Frame().Text.append(text);
     TRect box{};
     if (!Target.TextBox(x, y, text, box)) CanReplay = false;
@@ -124,26 +120,25 @@ void TFrameRecorder::TextOut(std::int32_t x, std::int32_t y, std::string_view te
 }
 
 void TFrameRecorder::Ellipse(const TRect& bounds) {
-    TCall& call = Add(TKind::Ellipse, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+    TCall& call = Add(TEllipse{bounds});
     TRect box{};
     if (!Target.EllipseBox(bounds, box)) CanReplay = false;
     AddBox(call, box);
 }
 
 void TFrameRecorder::FillBlack(const TRect& rect) {
-    TCall& call = Add(TKind::FillBlack, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    TCall& call = Add(TFillBlack{rect});
     AddBox(call, rect);
 }
 
 void TFrameRecorder::AddPolygon(const TPoint* points, std::int32_t count, COLORREF color,
                                 std::int32_t factor) {
-    TCall& call = Add(TKind::Polygon, color, factor);
-    call.First = Frame().Points.size();
-    call.Count = static_cast<std::size_t>(std::max(count, 0));
-    Frame().Points.insert(Frame().Points.end(), points, points + call.Count);
-    call.C = std::all_of(points, points + call.Count, [](const TPoint& p) {
+    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+    const bool movable = std::all_of(points, points + n, [](const TPoint& p) {
         return std::abs(std::int64_t{p.X}) <= MovableLimit && std::abs(std::int64_t{p.Y}) <= MovableLimit;
     });
+    TCall& call = Add(TPolygon{color, factor, movable, Frame().Points.size(), n});
+    Frame().Points.insert(Frame().Points.end(), points, points + n);
     Strips.Clear();
     Strips.AddPolygon(points, count, factor);
     for (const TRect& box : Strips.Boxes()) AddBox(call, box);
@@ -151,20 +146,30 @@ void TFrameRecorder::AddPolygon(const TPoint* points, std::int32_t count, COLORR
 
 namespace {
 
-bool IsDrawing(TFrameRecorder::TKind kind) { return kind >= TFrameRecorder::TKind::Ellipse; }
-
+// The same call: the same type and values, a text's bytes and a polygon's
+// points compared rather than where they lie in the frames' lists.
 bool SameCall(const TFrameRecorder::TFrame& a, const TFrameRecorder::TCall& x,
               const TFrameRecorder::TFrame& b, const TFrameRecorder::TCall& y) {
-    if (x.Kind != y.Kind || x.A != y.A || x.B != y.B || x.C != y.C || x.D != y.D || x.Count != y.Count)
-        return false;
-    if (x.Kind == TFrameRecorder::TKind::Polygon)
-        return std::equal(a.Points.begin() + static_cast<std::ptrdiff_t>(x.First),
-                          a.Points.begin() + static_cast<std::ptrdiff_t>(x.First + x.Count),
-                          b.Points.begin() + static_cast<std::ptrdiff_t>(y.First),
-                          [](const TPoint& p, const TPoint& q) { return p.X == q.X && p.Y == q.Y; });
-    if (x.Kind == TFrameRecorder::TKind::Text)
-        return std::string_view(a.Text).substr(x.First, x.Count) == std::string_view(b.Text).substr(y.First, y.Count);
-    return true;
+    using R = TFrameRecorder;
+    if (x.What.index() != y.What.index()) return false;
+    return std::visit(
+        [&](const auto& p) {
+            using T = std::decay_t<decltype(p)>;
+            const T& q = std::get<T>(y.What);
+            if constexpr (std::is_same_v<T, R::TPolygon>) {
+                return p.Color == q.Color && p.Factor == q.Factor && p.Movable == q.Movable && p.Count == q.Count &&
+                       std::equal(a.Points.begin() + static_cast<std::ptrdiff_t>(p.First),
+                                  a.Points.begin() + static_cast<std::ptrdiff_t>(p.First + p.Count),
+                                  b.Points.begin() + static_cast<std::ptrdiff_t>(q.First));
+            } else if constexpr (std::is_same_v<T, R::TText>) {
+                return p.X == q.X && p.Y == q.Y &&
+                       std::string_view(a.Text).substr(p.First, p.Count) ==
+                           std::string_view(b.Text).substr(q.First, q.Count);
+            } else {
+                return p == q;
+            }
+        },
+        x.What);
 }
 
 // The state calls of calls [first, end), in order, are the same in both.
@@ -172,8 +177,8 @@ bool SameStateCalls(const TFrameRecorder::TFrame& a, std::size_t aFirst, std::si
                     const TFrameRecorder::TFrame& b, std::size_t bFirst, std::size_t bEnd) {
     std::size_t i = aFirst, j = bFirst;
     for (;;) {
-        while (i < aEnd && IsDrawing(a.Calls[i].Kind)) ++i;
-        while (j < bEnd && IsDrawing(b.Calls[j].Kind)) ++j;
+        while (i < aEnd && a.Calls[i].Draws()) ++i;
+        while (j < bEnd && b.Calls[j].Draws()) ++j;
         if (i == aEnd || j == bEnd) return i == aEnd && j == bEnd;
         if (!SameCall(a, a.Calls[i], b, b.Calls[j])) return false;
         ++i;

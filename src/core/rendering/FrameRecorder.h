@@ -10,8 +10,10 @@
 // drawing straight onto the canvas, and two frames whose calls are the same
 // outside a middle stretch, with the same state calls in it, differ only
 // inside the boxes of that stretch's drawing calls. Held there by
-// tests/native/FrameUpdateTest.cpp, whose frames drawn through this equal
-// those a face draws directly.
+// tests/core/rendering/FrameRecorderTest.cpp (a table of frames and where
+// they differ, playback against drawing straight onto the canvas) and by
+// the twin check (tests/common/TwinFrameChecks.h), whose frames drawn
+// through this equal those a face draws directly.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Canvas.h"
@@ -27,24 +30,86 @@
 
 namespace lumenface {
 
+// A visitor made of lambdas, one for each type.
+template <typename... TFns>
+struct TOverloaded : TFns... {
+    using TFns::operator()...;
+};
+template <typename... TFns>
+TOverloaded(TFns...) -> TOverloaded<TFns...>;
+
 class TFrameRecorder final : public TCanvas {
 public:
-    enum class TKind : std::uint8_t {
-        SaveState, RestoreState, CreateBrush, CreatePen, Select, Delete,
-        TextColor, BkColor, BkMode, Flush,
-        Ellipse, Text, Polygon, FillBlack,
+    // The calls, one type each. Objects made while taking down a frame are
+    // named by Canonical; a text's bytes and a polygon's points lie in the
+    // frame's shared lists, at [First, First + Count).
+    struct TSaveState {
+        friend bool operator==(const TSaveState&, const TSaveState&) = default;
     };
+    struct TRestoreState {
+        friend bool operator==(const TRestoreState&, const TRestoreState&) = default;
+    };
+    struct TCreateBrush {
+        COLORREF Color;
+        friend bool operator==(const TCreateBrush&, const TCreateBrush&) = default;
+    };
+    struct TCreatePen {
+        COLORREF Color;
+        friend bool operator==(const TCreatePen&, const TCreatePen&) = default;
+    };
+    struct TSelect {
+        std::int64_t Object;
+        friend bool operator==(const TSelect&, const TSelect&) = default;
+    };
+    struct TDelete {
+        std::int64_t Object;
+        friend bool operator==(const TDelete&, const TDelete&) = default;
+    };
+    struct TTextColor {
+        COLORREF Color;
+        friend bool operator==(const TTextColor&, const TTextColor&) = default;
+    };
+    struct TBkColor {
+        COLORREF Color;
+        friend bool operator==(const TBkColor&, const TBkColor&) = default;
+    };
+    struct TSetBkMode {
+        TBkMode Mode;
+        friend bool operator==(const TSetBkMode&, const TSetBkMode&) = default;
+    };
+    struct TFlush {
+        friend bool operator==(const TFlush&, const TFlush&) = default;
+    };
+    // The drawing calls.
+    struct TEllipse {
+        TRect Bounds;
+        friend bool operator==(const TEllipse&, const TEllipse&) = default;
+    };
+    struct TFillBlack {
+        TRect Rect;
+        friend bool operator==(const TFillBlack&, const TFillBlack&) = default;
+    };
+    struct TText {
+        std::int32_t X, Y;
+        std::size_t First, Count;
+    };
+    struct TPolygon {
+        COLORREF Color;
+        std::int32_t Factor;
+        // Its points all lie within MovableLimit: it can be filled in pieces.
+        bool Movable;
+        std::size_t First, Count;
+    };
+    using TWhat = std::variant<TSaveState, TRestoreState, TCreateBrush, TCreatePen, TSelect, TDelete, TTextColor,
+                               TBkColor, TSetBkMode, TFlush, TEllipse, TFillBlack, TText, TPolygon>;
     struct TCall {
-        TKind Kind;
-        // The call's numbers: a rectangle (Ellipse, FillBlack), a point
-        // (Text), a colour or mode (A), an object (A, as Canonical gives
-        // it); for a polygon its colour (A), factor (B) and whether it is
-        // Movable (C).
-        std::int64_t A = 0, B = 0, C = 0, D = 0;
-        // A polygon's points, a text's bytes: into the frame's shared lists.
-        std::size_t First = 0, Count = 0;
-        // Drawing calls: the boxes the call may change, into Boxes.
+        TWhat What;
+        // Drawing calls: the boxes the call may change, into the frame's Boxes.
         std::size_t BoxFirst = 0, BoxCount = 0;
+        bool Draws() const {
+            return std::holds_alternative<TEllipse>(What) || std::holds_alternative<TFillBlack>(What) ||
+                   std::holds_alternative<TText>(What) || std::holds_alternative<TPolygon>(What);
+        }
     };
     // One frame's calls.
     struct TFrame {
@@ -69,7 +134,10 @@ public:
     // A polygon whose points all lie within MovableLimit can be moved by a
     // frame's width without overflow, and so filled in pieces.
     static constexpr std::int64_t MovableLimit = std::int64_t{1} << 29;
-    static bool Movable(const TCall& call) { return call.Kind == TKind::Polygon && call.C != 0; }
+    static bool Movable(const TCall& call) {
+        const TPolygon* polygon = std::get_if<TPolygon>(&call.What);
+        return polygon != nullptr && polygon->Movable;
+    }
 
     explicit TFrameRecorder(TCanvas& target);
 
@@ -118,8 +186,8 @@ private:
     // frame whatever handles the canvas gives out; others keep their handle.
     static constexpr std::int64_t MadeTag = std::int64_t{1} << 62;
     std::int64_t Canonical(TCanvasObject object) const;
-    TCanvasObject Made(TCanvasObject object, TKind kind, COLORREF color);
-    TCall& Add(TKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0, std::int64_t d = 0);
+    TCanvasObject Made(TCanvasObject object, TWhat what);
+    TCall& Add(TWhat what);
     void AddBox(TCall& call, const TRect& box);
     TFrame& Frame() { return Frames[Now]; }
 
@@ -143,34 +211,27 @@ void TFrameRecorder::Replay(TDraw draw, TFill fill) {
         return ReplayHandles[static_cast<std::size_t>(canonical - MadeTag)];
     };
     for (std::size_t i = 0; i < frame.Calls.size(); ++i) {
-        const TCall& c = frame.Calls[i];
-        switch (c.Kind) {
-            case TKind::SaveState: Target.SaveState(); break;
-            case TKind::RestoreState: Target.RestoreState(); break;
-            case TKind::CreateBrush: ReplayHandles.push_back(Target.CreateSolidBrush(static_cast<COLORREF>(c.A))); break;
-            case TKind::CreatePen: ReplayHandles.push_back(Target.CreatePen(static_cast<COLORREF>(c.A))); break;
-            case TKind::Select: Target.SelectObject(object(c.A)); break;
-            case TKind::Delete: Target.DeleteObject(object(c.A)); break;
-            case TKind::TextColor: Target.SetTextColor(static_cast<COLORREF>(c.A)); break;
-            case TKind::BkColor: Target.SetBkColor(static_cast<COLORREF>(c.A)); break;
-            case TKind::BkMode: Target.SetBkMode(static_cast<TBkMode>(c.A)); break;
-            case TKind::Flush: Target.Flush(); break;
-            default:
-                if (!draw(i)) break;
-                if (c.Kind == TKind::Ellipse)
-                    Target.Ellipse({static_cast<std::int32_t>(c.A), static_cast<std::int32_t>(c.B),
-                                    static_cast<std::int32_t>(c.C), static_cast<std::int32_t>(c.D)});
-                else if (c.Kind == TKind::FillBlack)
-                    Target.FillBlack({static_cast<std::int32_t>(c.A), static_cast<std::int32_t>(c.B),
-                                      static_cast<std::int32_t>(c.C), static_cast<std::int32_t>(c.D)});
-                else if (c.Kind == TKind::Text)
-                    Target.TextOut(static_cast<std::int32_t>(c.A), static_cast<std::int32_t>(c.B),
-                                   std::string_view(frame.Text).substr(c.First, c.Count));
-                else
-                    fill(c, frame.Points.data() + c.First, static_cast<std::int32_t>(c.Count),
-                         static_cast<COLORREF>(c.A), static_cast<std::int32_t>(c.B));
-                break;
-        }
+        const TCall& call = frame.Calls[i];
+        if (call.Draws() && !draw(i)) continue;
+        std::visit(TOverloaded{
+                       [&](const TSaveState&) { Target.SaveState(); },
+                       [&](const TRestoreState&) { Target.RestoreState(); },
+                       [&](const TCreateBrush& c) { ReplayHandles.push_back(Target.CreateSolidBrush(c.Color)); },
+                       [&](const TCreatePen& c) { ReplayHandles.push_back(Target.CreatePen(c.Color)); },
+                       [&](const TSelect& c) { Target.SelectObject(object(c.Object)); },
+                       [&](const TDelete& c) { Target.DeleteObject(object(c.Object)); },
+                       [&](const TTextColor& c) { Target.SetTextColor(c.Color); },
+                       [&](const TBkColor& c) { Target.SetBkColor(c.Color); },
+                       [&](const TSetBkMode& c) { Target.SetBkMode(c.Mode); },
+                       [&](const TFlush&) { Target.Flush(); },
+                       [&](const TEllipse& c) { Target.Ellipse(c.Bounds); },
+                       [&](const TFillBlack& c) { Target.FillBlack(c.Rect); },
+                       [&](const TText& c) { Target.TextOut(c.X, c.Y, std::string_view(frame.Text).substr(c.First, c.Count)); },
+                       [&](const TPolygon& c) {
+                           fill(call, frame.Points.data() + c.First, static_cast<std::int32_t>(c.Count), c.Color, c.Factor);
+                       },
+                   },
+                   call.What);
     }
 }
 
