@@ -47,11 +47,6 @@ std::uint32_t ButtonMessage(unsigned button) {
     }
 }
 
-// A position as the saver's rules take it: x in the low 16 bits, y in the high.
-std::uint32_t PackPosition(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint16_t>(x) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16;
-}
-
 }  // namespace
 
 THost::THost(Display* display, const THostOptions& options, const TClockSettings& settings, Window hackWindow,
@@ -127,8 +122,7 @@ void THost::CreateOwnWindow() {
         // Input counts from here, before the first frame shows.
         XSync(Dpy, False);
         Grab();
-        CursorAnchor = CursorPos();
-        StartTick = TickCount();
+        Input.Start(PointerPos());
     }
     Layout(place.Width(), place.Height());
 }
@@ -249,11 +243,7 @@ void THost::HandleKey(XKeyEvent& event) {
 
 // The full-screen saver's input goes through the same rules as on Windows.
 void THost::HandleSaverInput(std::uint32_t message, std::int32_t rootX, std::int32_t rootY) {
-    const TMessageDecision decision = DecideMessage(message, 0, smSaver);
-    const bool close = decision.Action == TSaverAction::RequestClose ||
-                       (decision.Action == TSaverAction::CloseIfMovedFar &&
-                        CursorMovedFar(PackPosition(rootX, rootY), CursorAnchor));
-    if (close) RequestClose(smSaver, *this, CursorAnchor, StartTick, ClosingGuard);
+    if (Input.Take(message, {rootX, rootY})) End("");
 }
 
 void THost::HandleEvent(XEvent& event) {
@@ -262,7 +252,7 @@ void THost::HandleEvent(XEvent& event) {
         XRRUpdateConfiguration(&event);
         MonitorsChanged = true;
         // A screen that shrank under the pointer moved it: not the user's move.
-        if (Options.Mode == THostMode::FullScreen) CursorAnchor = CursorPos();
+        if (Options.Mode == THostMode::FullScreen) Input.Reanchor(PointerPos());
         return;
     }
     const bool fullScreen = Options.Mode == THostMode::FullScreen;
@@ -338,12 +328,7 @@ int THost::Run() {
     return 0;
 }
 
-std::uint32_t THost::TickCount() {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(TMonotonic::now().time_since_epoch());
-    return static_cast<std::uint32_t>(now.count());
-}
-
-TPoint THost::CursorPos() {
+TPoint THost::PointerPos() {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned mask = 0;

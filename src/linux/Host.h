@@ -36,6 +36,7 @@
 #include "OSError.h"
 #include "Options.h"
 #include "Renderer.h"
+#include "SaverInput.h"
 #include "SaverRules.h"
 #include "Settings.h"
 #include "Signals.h"
@@ -55,7 +56,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class THost : private TCloseHost {
+class THost {
 public:
     // Opens the target window: raises EWindowGone when a hack's window does
     // not exist, EOSError when it cannot be used.
@@ -64,7 +65,7 @@ public:
     // The clock gives the frames their time.
     THost(Display* display, const THostOptions& options, const TClockSettings& settings, Window hackWindow,
           TSignalFd& signals, TClock& clock);
-    ~THost() override;
+    ~THost();
 
     // Runs until the run ends; returns the exit code. Message() says why,
     // when there is something to say.
@@ -92,11 +93,7 @@ private:
     void End(const std::string& message);
     bool TargetFailed();
 
-    // TCloseHost
-    std::uint32_t TickCount() override;
-    TPoint CursorPos() override;
-    bool VerifySaverPassword() override { return true; }  // the lock belongs to the screen-saver daemon
-    void PostClose() override { End(""); }
+    TPoint PointerPos();
 
     Display* Dpy;
     int Screen;
@@ -130,9 +127,7 @@ private:
     bool ShowPending = false;
 
     // The saver's close request (full screen).
-    TPoint CursorAnchor{};
-    std::uint32_t StartTick = 0;
-    bool ClosingGuard = false;
+    TSaverInput Input;
     bool Grabbed = false;
 
     bool Running = true;

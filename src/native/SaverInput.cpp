@@ -14,9 +14,10 @@ std::uint32_t PackPosition(const TPoint& at) {
 
 TSaverInput::TSaverInput() : StartTick(TickCount()) {}
 
-void TSaverInput::Anchor(const TPoint& at) {
+void TSaverInput::Start(const TPoint& at) {
     CursorAnchor = at;
     Last = at;
+    StartTick = TickCount();
 }
 
 bool TSaverInput::Take(std::uint32_t message, const TPoint& at) {

@@ -16,8 +16,14 @@ class TSaverInput : private TCloseHost {
 public:
     TSaverInput();
 
-    // The pointer's place as the saver starts.
-    void Anchor(const TPoint& at);
+    // The saver starts now, the pointer at `at` its anchor.
+    void Start(const TPoint& at);
+    // The pointer moved without the user (a screen that shrank under it):
+    // its new place is the anchor.
+    void Reanchor(const TPoint& at) {
+        CursorAnchor = at;
+        Last = at;
+    }
     // A message of the saver window's (msg::KeyDown, the buttons',
     // msg::MouseWheel, msg::MouseMove) with the pointer at `at`; true once
     // the saver is to end. The first position when there is no anchor yet
