@@ -19,6 +19,7 @@
 //     renderer, SPI off
 #include "SaverWindow.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -69,6 +70,24 @@ struct TRendererSource {
     TClockSettings Settings;
 };
 
+// Whether the primary display's mode, as the driver reports it now, is no
+// longer the size of the screen the window was made for: the system
+// metrics follow a change only once WM_DISPLAYCHANGE is on its way.
+bool PrimaryModeChanged() {
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return false;
+    return static_cast<std::int32_t>(mode.dmPelsWidth) != ScreenRect.Width() ||
+           static_cast<std::int32_t>(mode.dmPelsHeight) != ScreenRect.Height();
+}
+
+// The full-screen geometry of the screen as it is now.
+TSaverGeometry CurrentFullScreenGeometry() {
+    return FullScreenGeometry({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                               GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
 // Sets WindowRect, ScreenRect and ClockRect. False when the preview parent
 // names no window or its client area is empty, so there is nothing to draw
 // into.
@@ -82,9 +101,7 @@ bool WorkOutGeometry() {
         if (parent.right <= parent.left || parent.bottom <= parent.top) return false;
         geometry = PreviewGeometry({parent.left, parent.top, parent.right, parent.bottom});
     } else {
-        geometry = FullScreenGeometry({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+        geometry = CurrentFullScreenGeometry();
     }
     WindowRect = geometry.WindowRect;
     ScreenRect = geometry.ScreenRect;
@@ -206,12 +223,21 @@ void OnFrameTick() {
     InvalidateClock();
 }
 
-// The screen the window was made for changed: cover the new one and draw a
-// clock of the new size where the primary screen now lies.
+// The screen the window was made for changed: cover the new one, draw a
+// clock of the new size where the primary screen now lies, and count the
+// cursor's movement from where the change left it.
 void FollowDisplay() {
     if (!WorkOutGeometry()) return;
     SetWindowPos(SaverWindow, HWND_TOPMOST, WindowRect.Left, WindowRect.Top, WindowRect.Width(),
                  WindowRect.Height(), SWP_NOACTIVATE);
+    // The cursor the change moved: movement counts from where it is now.
+    CursorAnchor = CurrentCursorPos();
+    // A screen that shrank under the cursor moves it to the nearest point
+    // left inside: not the user's move. The cursor may not have been moved
+    // yet when this comes, so that point is the anchor.
+    const TPoint cursor = CurrentCursorPos();
+    CursorAnchor = {std::clamp(cursor.X, WindowRect.Left, WindowRect.Right - 1),
+                    std::clamp(cursor.Y, WindowRect.Top, WindowRect.Bottom - 1)};
     const auto* source =
         reinterpret_cast<const TRendererSource*>(GetWindowLongPtrW(SaverWindow, GWLP_USERDATA));
     if (source != nullptr) {
@@ -223,7 +249,16 @@ void FollowDisplay() {
 
 void CloseIfMovedFar() {
     // The cursor position recorded with this message, not its lParam.
-    if (CursorMovedFar(GetMessagePos(), CursorAnchor)) RequestClose();
+    const DWORD position = GetMessagePos();
+    if (!CursorMovedFar(position, CursorAnchor)) return;
+    // The screen changed and WM_DISPLAYCHANGE has not come yet (it follows
+    // the move that took the cursor into a screen that shrank under it):
+    // the change moved the cursor, and movement counts from there.
+    if (PrimaryModeChanged()) {
+        CursorAnchor = {static_cast<std::int16_t>(LOWORD(position)), static_cast<std::int16_t>(HIWORD(position))};
+        return;
+    }
+    RequestClose();
 }
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
