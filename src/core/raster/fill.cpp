@@ -3,7 +3,7 @@
 // The rule it must match: every subrow's crossings sorted, each span
 // between the first and second, third and fourth crossing adding one cell
 // to the pixel it lies in for each subpixel cell it covers, and each pixel
-// of a finished row blended with its cell count (see fill.h and FillBlend.h).
+// of a finished row blended with its cell count (see fill.h and detail/FillBlend.h).
 // tests/core/raster/fillTest.cpp holds it to that, cell by cell, against the
 // plain reference in tests/core/support/RasterReference.h, on the faces'
 // shapes and on random ones, with and without SSE2 (native-scalar).
@@ -11,18 +11,18 @@
 // The polygon is scanned one subrow at a time; every span [x0, x1) of a
 // subrow adds one unit per covered cell to the pixel columns it crosses, and
 // when a pixel row is complete every touched column of it is blended with
-// its cell count (FillCoverage.h). Subrows above the surface are not visited
+// its cell count (detail/FillCoverage.h). Subrows above the surface are not visited
 // one by one: an edge that starts above the top enters at its exact stepped
 // position on the first visible subrow (closed form of the stepping, see
-// MakeEdge in FillEdge.h). Counts are in cells, not 256ths of a pixel: the
+// MakeEdge in detail/FillEdge.h). Counts are in cells, not 256ths of a pixel: the
 // blend a + (b - a) * c / M gives the same quotient for c = 256 * cells and
 // M = 256 * Factor^2 as for cells and Factor^2.
 //
 // Whole pixel rows without an edge entering or leaving skip the subrow
 // loop. With two edges that stay apart (the faces' convex outlines) each
 // column's count is worked out directly from the edges' crossings and the
-// pixels are written as they come (FillEdgePair.h). Other rows gather a
-// row's difference entries at once (FillWholeRows.h).
+// pixels are written as they come (detail/FillEdgePair.h). Other rows gather a
+// row's difference entries at once (detail/FillWholeRows.h).
 #include "fill.h"
 
 #include <algorithm>
@@ -32,20 +32,20 @@
 #include <memory_resource>
 #include <type_traits>
 
-#include "FillBlend.h"
-#include "FillCoverage.h"
-#include "FillEdge.h"
-#include "FillEdgePair.h"
-#include "FillWholeRows.h"
 #include "InsertionSort.h"
 #include "IntMath.h"
 #include "RasterInts.h"
+#include "detail/FillBlend.h"
+#include "detail/FillCoverage.h"
+#include "detail/FillEdge.h"
+#include "detail/FillEdgePair.h"
+#include "detail/FillWholeRows.h"
 
 namespace lumenface {
 namespace {
 
 using namespace raster;
-using namespace raster::fill;
+using namespace raster::fill::detail;
 
 // Room on the stack for the edge table, the active edges and the row
 // arrays of the faces' shapes (a few edges, a few hundred columns); larger

@@ -21,32 +21,54 @@
 #include <limits>
 
 #include "FillBlend.h"
+#include "FillEdge.h"
 #include "IntMath.h"
 
-namespace lumenface::raster::fill {
-namespace {  // fill.cpp's own pieces, included by it alone
+// The fill's own pieces: fill.cpp alone includes them.
+namespace lumenface::raster::fill::detail {
 
-// The difference array of the pixel row being scanned, the clamp of its
-// crossings and the map from crossings to the surface's columns.
+// Where a row's crossings fall among the surface's columns: crossings are
+// clamped to [Lo, Hi] and taken relative to Origin, the x of the first
+// relative column, whose pixel column is Base; the surface's columns are
+// [WLo, WHi) in relative terms. F subpixels make a pixel.
+struct TColumns {
+    i64 F = 1;
+    i64 Lo = 0, Hi = 0, Base = 0, Origin = 0;
+    i64 WLo = 0, WHi = 0;
+
+    // For a surface width pixels wide and crossings in [XMin, XMax].
+    TColumns(i64 Factor, std::int32_t Width, i64 XMin, i64 XMax) : F(Factor) {
+        // Crossings are clamped to [-1, Width * F] and further to the
+        // polygon's own x range.
+        Lo = std::max<i64>(XMin, -1);
+        Hi = std::min<i64>(XMax, i64(Width) * F);
+        if (Hi < Lo) Hi = Lo;  // polygon wholly beside the surface
+        Base = FloorDiv(Lo, F);
+        Origin = Base * F;
+        WLo = -Base;
+        WHi = i64(Width) - Base;
+    }
+
+    // Clamped, relative x of a crossing, split into column and remainder.
+    template <typename TMath>
+    void Split(const TMath& Math, i64 x, i64& c, i64& r) const {
+        x = std::clamp(x, Lo, Hi) - Origin;
+        c = Math.Div(x);
+        r = x - c * F;
+    }
+};
+
+// The difference array of the pixel row being scanned, over the columns of
+// the crossings.
 template <typename TMath, typename TCount>
 class TCoverage {
 public:
     TCoverage(const TPixelSurface& S, const TBlender<TMath, TCount>& B, i64 XMin, i64 XMax,
               std::pmr::memory_resource* Pool)
-        : Surface(S), Blend(B), F(B.F), Delta(Pool) {
-        // Crossings are clamped to [-1, Width * F] and further to the
-        // polygon's own x range; columns are stored relative to Base.
-        const i64 WF = i64(S.Width) * F;
-        Lo = std::max<i64>(XMin, -1);
-        Hi = std::min<i64>(XMax, WF);
-        if (Hi < Lo) Hi = Lo;  // polygon wholly beside the surface
-        Clamped = XMin < Lo || XMax > Hi;
-        Base = FloorDiv(Lo, F);
-        Origin = Base * F;
-        WLo = -Base;
-        WHi = i64(S.Width) - Base;
-        const i64 Cols = FloorDiv(Hi, F) - Base + 1;
-        Delta.assign(std::size_t(Cols + 2), TCount(0));
+        : Surface(S), Blend(B), Cols(B.F, S.Width, XMin, XMax), Delta(Pool) {
+        Clamped = XMin < Cols.Lo || XMax > Cols.Hi;
+        const i64 Count = FloorDiv(Cols.Hi, Cols.F) - Cols.Base + 1;
+        Delta.assign(std::size_t(Count + 2), TCount(0));
         ResetRow();
     }
 
@@ -55,12 +77,7 @@ public:
         MaxIdx = std::numeric_limits<i64>::min();
     }
 
-    // Clamped, relative x of a crossing, split into column and remainder.
-    void Column(i64 x, i64& c, i64& r) const {
-        x = std::clamp(x, Lo, Hi) - Origin;
-        c = Blend.Math.Div(x);
-        r = x - c * F;
-    }
+    void Column(i64 x, i64& c, i64& r) const { Cols.Split(Blend.Math, x, c, r); }
 
     // Coverage of [x0, x1) on one subrow; x0 < x1 before clamping.
     void AddSpan(i64 x0, i64 x1) {
@@ -70,9 +87,9 @@ public:
         if (c0 < MinIdx) MinIdx = c0;
         if (c1 + 1 > MaxIdx) MaxIdx = c1 + 1;
         TCount* d = Delta.data();
-        d[c0] += TCount(F - r0);
+        d[c0] += TCount(Cols.F - r0);
         d[c0 + 1] += TCount(r0);
-        d[c1] += TCount(r1 - F);
+        d[c1] += TCount(r1 - Cols.F);
         d[c1 + 1] -= TCount(r1);
     }
 
@@ -81,8 +98,8 @@ public:
     void FlushRow(i64 y) {
         if (MaxIdx <= MinIdx) return;
         TCount* d = Delta.data();
-        const i64 First = std::max<i64>(MinIdx, WLo);
-        const i64 Last = std::min<i64>(MaxIdx, WHi);
+        const i64 First = std::max<i64>(MinIdx, Cols.WLo);
+        const i64 Last = std::min<i64>(MaxIdx, Cols.WHi);
         TCount c = 0;
         for (i64 i = MinIdx; i < First; ++i) c += d[i];
         if (First < Last) Blend.Span(Pixel(y, First), d + First, std::size_t(Last - First), c);
@@ -92,7 +109,7 @@ public:
 
     // The pixel of row y at relative column i.
     std::uint32_t* Pixel(i64 y, i64 i) const {
-        return Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + (Base + i);
+        return Surface.Bits + std::ptrdiff_t(y) * Surface.Stride + (Cols.Base + i);
     }
 
     // Pixels [From, To) of row y (relative columns) with one coverage.
@@ -100,17 +117,11 @@ public:
 
     const TPixelSurface& Surface;
     const TBlender<TMath, TCount>& Blend;
-    const i64 F;
-    // The clamp range of crossings, the first relative column's pixel
-    // column and its x, whether the clamp cuts the polygon, and the
-    // surface's columns in relative terms [WLo, WHi).
-    i64 Lo = 0, Hi = 0, Base = 0, Origin = 0;
-    bool Clamped = false;
-    i64 WLo = 0, WHi = 0;
+    const TColumns Cols;
+    bool Clamped = false;  // whether the clamp cuts the polygon
     // The touched range of the difference array: [MinIdx, MaxIdx].
     i64 MinIdx = 0, MaxIdx = 0;
     TVec<TCount> Delta;
 };
 
-}  // namespace
-}  // namespace lumenface::raster::fill
+}  // namespace lumenface::raster::fill::detail

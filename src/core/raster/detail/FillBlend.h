@@ -12,11 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FillEdge.h"
+#include "RasterInts.h"
 #include "Sse2.h"
+#include "Types.h"
 
-namespace lumenface::raster::fill {
-namespace {  // fill.cpp's own pieces, included by it alone
+// The fill's own pieces: fill.cpp alone includes them.
+namespace lumenface::raster::fill::detail {
 
 // Factor up to this keeps the blend's product (255 * Factor^2 per channel)
 // and the reciprocal multiplies exact in 32 bits; larger factors take the
@@ -261,5 +262,4 @@ private:
 #endif
 };
 
-}  // namespace
-}  // namespace lumenface::raster::fill
+}  // namespace lumenface::raster::fill::detail

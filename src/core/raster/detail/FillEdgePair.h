@@ -20,8 +20,8 @@
 
 #include "FillCoverage.h"
 
-namespace lumenface::raster::fill {
-namespace {  // fill.cpp's own pieces, included by it alone
+// The fill's own pieces: fill.cpp alone includes them.
+namespace lumenface::raster::fill::detail {
 
 // How many rows ahead the two-edge rows prefetch the pixels they blend.
 constexpr i64 PrefetchRows = 4;
@@ -42,11 +42,11 @@ public:
         TEdge L = *PL, R = *PR;
         i64 Rows = 0;
         for (; Rows < MaxRows; ++Rows) {
-            const i64 la = L.X, lb = LastSubrowX(L, P.F);
-            const i64 ra = R.X, rb = LastSubrowX(R, P.F);
+            const i64 la = L.X, lb = LastSubrowX(L, P.Cols.F);
+            const i64 ra = R.X, rb = LastSubrowX(R, P.Cols.F);
             if (std::max(la, lb) >= std::min(ra, rb)) break;
             // Row, indexed by relative column.
-            std::uint32_t* Row = P.Surface.Bits + std::ptrdiff_t(y + Rows) * P.Surface.Stride + P.B;
+            std::uint32_t* Row = P.Surface.Bits + std::ptrdiff_t(y + Rows) * P.Surface.Stride + P.Cols.Base;
             i64 cla, clb, cra, crb, r;
             P.Col(la, cla, r);
             P.Col(lb, clb, r);
@@ -61,7 +61,7 @@ public:
             if (Rows + PrefetchRows < MaxRows) {
                 const std::uint32_t* Later = Row + std::ptrdiff_t(PrefetchRows) * P.Surface.Stride;
                 for (const i64 c : {Ends.aL, Ends.bR})
-                    _mm_prefetch(reinterpret_cast<const char*>(Later + std::clamp(c, P.WLo, P.WHi - 1)),
+                    _mm_prefetch(reinterpret_cast<const char*>(Later + std::clamp(c, P.Cols.WLo, P.Cols.WHi - 1)),
                                  _MM_HINT_T0);
             }
 #endif
@@ -80,8 +80,7 @@ private:
     // local object, so that the pixel stores cannot be taken to change them
     // and they stay in registers.
     explicit TEdgePair(const TCoverage<TMath, TCount>& C)
-        : Blend(C.Blend), Surface(C.Surface), F(C.F), Fs(std::size_t(C.F)), FF(C.F * C.F),
-          XLo(C.Lo), XHi(C.Hi), Org(C.Origin), B(C.Base), WLo(C.WLo), WHi(C.WHi), M(C.Blend.Math) {}
+        : Blend(C.Blend), Surface(C.Surface), Cols(C.Cols), Fs(std::size_t(C.Cols.F)), FF(C.Cols.F * C.Cols.F), M(C.Blend.Math) {}
 
     // The columns each edge's crossings of a row fall in: aL..bL for the
     // left edge, aR..bR for the right.
@@ -89,11 +88,7 @@ private:
         i64 aL, bL, aR, bR;
     };
 
-    void Col(i64 x, i64& c, i64& r) const {
-        x = std::clamp(x, XLo, XHi) - Org;
-        c = M.Div(x);
-        r = x - c * F;
-    }
+    void Col(i64 x, i64& c, i64& r) const { Cols.Split(M, x, c, r); }
 
     // Pixels [From, To) of Row with one coverage.
     void Run(std::uint32_t* Row, i64 From, i64 To, i64 c) const {
@@ -110,33 +105,33 @@ private:
     void NarrowRow(std::uint32_t* Row, TEdge& L, TEdge& R, const TEnds& E) const {
         const auto [aL, bL, aR, bR] = E;
         i64 AL = 0, AL1 = 0, AR = 0, AR1 = 0;
-        const i64 OL = Org + aL * F, OR = Org + aR * F;
+        const i64 OL = Cols.Origin + aL * Cols.F, OR = Cols.Origin + aR * Cols.F;
         for (std::size_t s = 0; s < Fs; ++s) {
             const i64 tl = L.X - OL;
             const i64 tr = R.X - OR;
-            AL += std::min(tl, F);
-            AL1 += std::max<i64>(tl - F, 0);
-            AR += std::min(tr, F);
-            AR1 += std::max<i64>(tr - F, 0);
+            AL += std::min(tl, Cols.F);
+            AL1 += std::max<i64>(tl - Cols.F, 0);
+            AR += std::min(tr, Cols.F);
+            AR1 += std::max<i64>(tr - Cols.F, 0);
             Advance(L);
             Advance(R);
         }
         if (bL < aR) {
             // Apart by columns too: the left edge's one or two pixels, the
             // full run, the right edge's.
-            if (aL >= WLo && aL < WHi) Blend.Put(Row[aL], FF - AL);
-            if (bL > aL && bL >= WLo && bL < WHi) Blend.Put(Row[bL], FF - AL1);
-            Run(Row, std::max(bL + 1, WLo), std::min(aR, WHi), FF);
-            if (aR >= WLo && aR < WHi) Blend.Put(Row[aR], AR);
-            if (bR > aR && bR >= WLo && bR < WHi) Blend.Put(Row[bR], AR1);
+            if (aL >= Cols.WLo && aL < Cols.WHi) Blend.Put(Row[aL], FF - AL);
+            if (bL > aL && bL >= Cols.WLo && bL < Cols.WHi) Blend.Put(Row[bL], FF - AL1);
+            Run(Row, std::max(bL + 1, Cols.WLo), std::min(aR, Cols.WHi), FF);
+            if (aR >= Cols.WLo && aR < Cols.WHi) Blend.Put(Row[aR], AR);
+            if (bR > aR && bR >= Cols.WLo && bR < Cols.WHi) Blend.Put(Row[bR], AR1);
             return;
         }
         const i64 Full = FF;
         auto Cells = [Full](i64 i, i64 a, i64 A, i64 A1) {
             return i < a ? Full : i == a ? A : i == a + 1 ? A1 : 0;
         };
-        const i64 End = std::min(bR + 1, WHi);
-        for (i64 i = std::max(aL, WLo); i < End; ++i) {
+        const i64 End = std::min(bR + 1, Cols.WHi);
+        for (i64 i = std::max(aL, Cols.WLo); i < End; ++i) {
             if (i > bL && i < aR) {
                 // Between the edges' columns: full.
                 const i64 To = std::min(aR, End);
@@ -167,22 +162,22 @@ private:
             Advance(R);
         }
         std::size_t pl = 0, pr = 0;
-        const i64 End = std::min(E.bR + 1, WHi);
-        i64 i = std::max(E.aL, WLo);
+        const i64 End = std::min(E.bR + 1, Cols.WHi);
+        i64 i = std::max(E.aL, Cols.WLo);
         while (pl < Fs && CL[pl] < i) ++pl;
         while (pr < Fs && CR[pr] < i) ++pr;
         while (i < End) {
             i64 c = 0;
             for (; pl < Fs && CL[pl] == i; ++pl) c -= RL[pl];
             for (; pr < Fs && CR[pr] == i; ++pr) c += RR[pr];
-            c += F * (i64(pl) - i64(pr));
+            c += Cols.F * (i64(pl) - i64(pr));
             Blend.Put(Row[i], c);
             ++i;
             i64 Next = End;
             if (pl < Fs) Next = std::min(Next, CL[pl]);
             if (pr < Fs) Next = std::min(Next, CR[pr]);
             if (Next > i) {
-                Run(Row, i, Next, F * (i64(pl) - i64(pr)));
+                Run(Row, i, Next, Cols.F * (i64(pl) - i64(pr)));
                 i = Next;
             }
         }
@@ -190,12 +185,10 @@ private:
 
     const TBlender<TMath, TCount> Blend;
     const TPixelSurface& Surface;
-    const i64 F;
-    const std::size_t Fs;
-    const i64 FF, XLo, XHi, Org, B;
-    const i64 WLo, WHi;  // the surface's columns, relative
+    const TColumns Cols;
+    const std::size_t Fs;  // Cols.F, as a count
+    const i64 FF;          // a pixel's cells
     const TMath M;
 };
 
-}  // namespace
-}  // namespace lumenface::raster::fill
+}  // namespace lumenface::raster::fill::detail

@@ -14,8 +14,8 @@
 #include "RasterInts.h"
 #include "Types.h"
 
-namespace lumenface::raster::fill {
-namespace {  // fill.cpp's own pieces, included by it alone
+// The fill's own pieces: fill.cpp alone includes them.
+namespace lumenface::raster::fill::detail {
 
 // The working arrays of one fill come from a block on the stack (see
 // FillPolygon) and only spill to the heap for large polygons.
@@ -149,5 +149,4 @@ inline void SortByX(TVec<TEdge>& Active) {
                   [](const TEdge& a, const TEdge& b) { return a.X < b.X; });
 }
 
-}  // namespace
-}  // namespace lumenface::raster::fill
+}  // namespace lumenface::raster::fill::detail

@@ -26,14 +26,14 @@
 
 #include "FillCoverage.h"
 
-namespace lumenface::raster::fill {
-namespace {  // fill.cpp's own pieces, included by it alone
+// The fill's own pieces: fill.cpp alone includes them.
+namespace lumenface::raster::fill::detail {
 
 template <typename TMath, typename TCount>
 class TWholeRows {
 public:
     TWholeRows(TCoverage<TMath, TCount>& C, std::size_t EdgeCount, std::pmr::memory_resource* Pool)
-        : Cov(C), F(C.F), Block(Pool) {
+        : Cov(C), F(C.Cols.F), Block(Pool) {
         const std::size_t n = EdgeCount, Fs = std::size_t(F);
         std::size_t Bytes = 0;
         Slices(n, Fs, [&](auto*& p, std::size_t Count) { Bytes += SliceBytes(p, Count); });
@@ -163,7 +163,7 @@ private:
     // edge's share over the row, and its column interval.
     void GatherApart(const TVec<TEdge>& Active, std::size_t np) {
         TCount* d = Cov.Delta.data();
-        const i64 Origin = Cov.Origin;
+        const i64 Origin = Cov.Cols.Origin;
         const TCount FF = Cov.Blend.Full();
         for (std::size_t k = 0; k < np; ++k) {
             const i64 x0 = First[k] - Origin, x1 = Last[k] - Origin;
@@ -288,8 +288,8 @@ private:
             Segments[ns++] = {From, To, c, Blend};
         };
         const TCount* d = Cov.Delta.data();
-        const i64 WLo = std::max<i64>(Cov.MinIdx, Cov.WLo);
-        const i64 WHi = std::min<i64>(Cov.MaxIdx, Cov.WHi);
+        const i64 WLo = std::max<i64>(Cov.MinIdx, Cov.Cols.WLo);
+        const i64 WHi = std::min<i64>(Cov.MaxIdx, Cov.Cols.WHi);
         TCount c = 0;
         i64 Pos = std::numeric_limits<i64>::min();
         for (std::size_t k = 0; k < np;) {
@@ -340,5 +340,4 @@ private:
     TSegment* Segments = nullptr;
 };
 
-}  // namespace
-}  // namespace lumenface::raster::fill
+}  // namespace lumenface::raster::fill::detail
