@@ -29,17 +29,16 @@ void AddToSlot(std::optional<TRegion>& field, const TRegion& region) {
 }
 
 // The union of one form of every slot, through the kept partial unions:
-// from one pass to the next only the current slot changes. Into out, whose
-// storage is reused.
+// from one pass to the next only the current slot changes.
 template <typename TField>
-void UniteSlots(TRegionUnion& unions, const std::array<THistorySlot, HistorySize>& history,
-                TField field, TRegion& out) {
+const TRegion& SlotsUnion(TRegionUnion& unions, const std::array<THistorySlot, HistorySize>& history,
+                          TField field) {
     std::array<const TRegion*, HistorySize> inputs;
     for (std::size_t i = 0; i < history.size(); ++i) {
         const std::optional<TRegion>& region = history[i].*field;
         inputs[i] = region ? &*region : nullptr;
     }
-    out = unions.Of(inputs);
+    return unions.Of(inputs);
 }
 
 // Twice the signed area's sign of the turn a -> b -> c, in doubled
@@ -147,7 +146,7 @@ void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
 }
 
 void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow) {
-    UniteSlots(RowsUnion, History, &THistorySlot::Rows, PassRows);
+    PassRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
     PassRows.Intersect(FullRowsRegion);
     const std::span<const TRect> rects = PassRows.Rects();
     // Above 150 the products would carry into the neighbouring channel, and
@@ -185,80 +184,67 @@ void TRegionHistory::RecordedWithin(const std::vector<TRect>& boxes,
             rest.Union(TRegion::FromRect(box.Left, box.Top, box.Right, box.Bottom));
     }
     if (!rest.IsEmpty()) {
-        UniteSlots(unions, History, field, United);
-        rest.Intersect(United);
+        rest.Intersect(SlotsUnion(unions, History, field));
         result.Union(rest);
     }
 }
 
-void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
-                              const TDrawnArea* blackBeyond) {
-    TRegion& rows = PassRows;
-    TRegion& columns = PassColumns;
-    if (blackBeyond != nullptr) {
-        // Filtering black gives black: outputs farther than the radius from
-        // every drawn pixel keep their value, and a span cut where only
-        // black lies beyond gives the same outputs as the whole span. So
-        // only the recorded area within that reach is blurred: each drawn
-        // box grown by the radius along x for the rows, and along both
-        // axes for the columns (x and y exchanged there).
-        const std::int32_t r = std::max(radius, 0);
-        std::vector<TRect>& across = Across;
-        std::vector<TRect>& grown = GrownBoxes;
-        std::vector<TRect>& both = Both;
-        across.clear();
-        grown.clear();
-        both.clear();
-        for (const TRect& box : blackBeyond->Boxes()) {
-            across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top,
-                                        std::int64_t{box.Right} + r, box.Bottom));
-            const TRect g = Grown(box, r);
-            grown.push_back(g);
-            both.push_back({g.Top, g.Left, g.Bottom, g.Right});
-        }
-        RecordedWithin(across, across, RowsUnion, &THistorySlot::Rows, rows);
-        RecordedWithin(both, grown, ColumnsUnion, &THistorySlot::Columns, columns);
-    } else {
-        UniteSlots(RowsUnion, History, &THistorySlot::Rows, rows);
-        UniteSlots(ColumnsUnion, History, &THistorySlot::Columns, columns);
+void TRegionHistory::RecordedNearDrawn(const TDrawnArea& drawn, std::int32_t radius) {
+    // Filtering black gives black: outputs farther than the radius from
+    // every drawn pixel keep their value, and a span cut where only black
+    // lies beyond gives the same outputs as the whole span. So only the
+    // recorded area within that reach is blurred: each drawn box grown by
+    // the radius along x for the rows, and along both axes for the columns
+    // (x and y exchanged there).
+    const std::int32_t r = std::max(radius, 0);
+    Across.clear();
+    GrownBoxes.clear();
+    Both.clear();
+    for (const TRect& box : drawn.Boxes()) {
+        Across.push_back(ClampedBox(std::int64_t{box.Left} - r, box.Top, std::int64_t{box.Right} + r, box.Bottom));
+        const TRect g = Grown(box, r);
+        GrownBoxes.push_back(g);
+        Both.push_back({g.Top, g.Left, g.Bottom, g.Right});
     }
-    rows.Intersect(FullRowsRegion);
-    columns.Intersect(FullColumnsRegion);
-    // Joined rectangles: wider column strips and fewer narrow leftovers.
-    std::vector<TRect>& rowRects = RowRects;
-    std::vector<TRect>& colRects = ColumnRects;
-    rows.JoinedRects(rowRects);
-    columns.JoinedRects(colRects);
-    BlurSpans(surface, rowRects.data(), static_cast<std::int32_t>(rowRects.size()), radius,
-              colRects.data(), static_cast<std::int32_t>(colRects.size()), radius, Blurring);
+    RecordedWithin(Across, Across, RowsUnion, &THistorySlot::Rows, PassRows);
+    RecordedWithin(Both, GrownBoxes, ColumnsUnion, &THistorySlot::Columns, PassColumns);
 }
 
-void TRegionHistory::GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
-                                  std::span<const TRect> areaColumns) {
-    BlurSpans(surface, area.data(), static_cast<std::int32_t>(area.size()), radius, areaColumns.data(),
-              static_cast<std::int32_t>(areaColumns.size()), radius, Blurring);
+void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius, const TGlowArea& area) {
+    std::span<const TRect> rows = area.Rows, columns = area.Columns;
+    if (area.Kind != TGlowArea::TKind::Whole) {
+        switch (area.Kind) {
+            case TGlowArea::TKind::Within:  // inside the frame already
+                PassRows.AssignBanded(area.Rows);
+                PassRows.Intersect(SlotsUnion(RowsUnion, History, &THistorySlot::Rows));
+                PassColumns.AssignBanded(area.Columns);
+                PassColumns.Intersect(SlotsUnion(ColumnsUnion, History, &THistorySlot::Columns));
+                break;
+            case TGlowArea::TKind::NearDrawn:
+                RecordedNearDrawn(*area.Drawn, radius);
+                PassRows.Intersect(FullRowsRegion);
+                PassColumns.Intersect(FullColumnsRegion);
+                break;
+            default:
+                PassRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
+                PassColumns = SlotsUnion(ColumnsUnion, History, &THistorySlot::Columns);
+                PassRows.Intersect(FullRowsRegion);
+                PassColumns.Intersect(FullColumnsRegion);
+                break;
+        }
+        // Joined rectangles: wider column strips and fewer narrow leftovers.
+        PassRows.JoinedRects(RowRects);
+        PassColumns.JoinedRects(ColumnRects);
+        rows = RowRects;
+        columns = ColumnRects;
+    }
+    BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius, columns.data(),
+              static_cast<std::int32_t>(columns.size()), radius, Blurring);
 }
 
 bool TRegionHistory::MeetsRecords(const TRect& box) const {
     return std::any_of(History.begin(), History.end(),
                        [&](const THistorySlot& slot) { return slot.Rows && slot.Rows->Meets(box); });
-}
-
-void TRegionHistory::GlowPassWithin(const TPixelSurface& surface, std::int32_t radius,
-                                    std::span<const TRect> area, std::span<const TRect> areaColumns) {
-    std::array<const TRegion*, HistorySize> rows, columns;
-    for (std::size_t i = 0; i < History.size(); ++i) {
-        rows[i] = History[i].Rows ? &*History[i].Rows : nullptr;
-        columns[i] = History[i].Columns ? &*History[i].Columns : nullptr;
-    }
-    Within.AssignBanded(area);
-    Within.Intersect(RowsUnion.Of(rows));
-    WithinColumns.AssignBanded(areaColumns);
-    WithinColumns.Intersect(ColumnsUnion.Of(columns));
-    Within.JoinedRects(RowRects);
-    WithinColumns.JoinedRects(ColumnRects);
-    BlurSpans(surface, RowRects.data(), static_cast<std::int32_t>(RowRects.size()), radius,
-              ColumnRects.data(), static_cast<std::int32_t>(ColumnRects.size()), radius, Blurring);
 }
 
 }  // namespace lumenface

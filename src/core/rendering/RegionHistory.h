@@ -29,6 +29,38 @@ struct THistorySlot {
     std::optional<TRegion> Columns;
 };
 
+// Where the glow pass blurs. Areas given as rows and columns are two banded
+// lists, of the area and of its transpose.
+struct TGlowArea {
+    enum class TKind : std::uint8_t {
+        // The union of every slot: the plain rule.
+        Recorded,
+        // The union within the radius of Drawn, which holds every pixel of
+        // the surface that is not black (a frame that started black): the
+        // same pixels as Recorded.
+        NearDrawn,
+        // The union within the area: every pixel more than the radius inside
+        // it comes out as Recorded makes it; pixels of the area nearer its
+        // edge may not, and nothing outside it changes.
+        Within,
+        // All of the area, as if recorded: where every pixel within the
+        // radius of a lit one is recorded, pixels more than the radius inside
+        // the area come out as Recorded makes them.
+        Whole,
+    };
+    TKind Kind = TKind::Recorded;
+    const TDrawnArea* Drawn = nullptr;
+    std::span<const TRect> Rows, Columns;
+
+    static TGlowArea Near(const TDrawnArea& drawn) { return {TKind::NearDrawn, &drawn, {}, {}}; }
+    static TGlowArea RecordedIn(std::span<const TRect> rows, std::span<const TRect> columns) {
+        return {TKind::Within, nullptr, rows, columns};
+    }
+    static TGlowArea AllOf(std::span<const TRect> rows, std::span<const TRect> columns) {
+        return {TKind::Whole, nullptr, rows, columns};
+    }
+};
+
 class TRegionHistory {
 public:
     // For a frame of width x height pixels: every slot empty, HistoryPos 0.
@@ -45,26 +77,8 @@ public:
     // their value, afterglow held to 0..100.
     void AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow);
     // Blurs the pixels under the union of every slot, rows and columns, by
-    // the radius. blackBeyond, when given, holds every pixel of the surface
-    // that is not black (a frame that started black): then only the recorded
-    // area within the radius of it is blurred.
-    void GlowPass(const TPixelSurface& surface, std::int32_t radius,
-                  const TDrawnArea* blackBeyond = nullptr);
-
-    // Blurs the union of every slot where it lies within an area of the
-    // frame, given as two banded lists, of it and of its transpose: every
-    // pixel more than
-    // the radius inside the area comes out as the whole glow pass makes it;
-    // pixels of the area nearer its edge may not, and nothing outside it
-    // changes.
-    void GlowPassWithin(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
-                        std::span<const TRect> areaColumns);
-    // Blurs all of an area of the frame, given as two banded lists, of it and
-    // of its transpose, as if all of it were recorded: where every pixel
-    // within the radius of a lit one is recorded, pixels more than the radius
-    // inside the area come out as the whole glow pass makes them.
-    void GlowPassOver(const TPixelSurface& surface, std::int32_t radius, std::span<const TRect> area,
-                      std::span<const TRect> areaColumns);
+    // the radius, within the area (TGlowArea).
+    void GlowPass(const TPixelSurface& surface, std::int32_t radius, const TGlowArea& area = TGlowArea{});
     // Whether one shape recorded into the current slot since it was
     // started holds every pixel of the box (frame coordinates): then the
     // slot, and so the union of all, does, and the blur of pixels inside
@@ -80,6 +94,9 @@ public:
     bool Recording = false;
 
 private:
+    // The recorded area within reach of the drawn boxes, into PassRows and
+    // PassColumns.
+    void RecordedNearDrawn(const TDrawnArea& drawn, std::int32_t radius);
     // The recorded area within reach of the drawn pixels, in one form:
     // every slot's region of that form united and intersected with the
     // boxes (in that form's coordinates).
@@ -105,15 +122,12 @@ private:
     TRegion PassRows;
     TRegion PassColumns;
     TRegion Rest;
-    TRegion United;
     std::vector<TRect> Across;
     std::vector<TRect> GrownBoxes;
     std::vector<TRect> Both;
     std::vector<TRect> RowRects;
     std::vector<TRect> ColumnRects;
     TBlurBuffers Blurring;
-    TRegion WithinColumns;
-    TRegion Within;  // GlowPassWithin's area, each form in turn
 };
 
 }  // namespace lumenface

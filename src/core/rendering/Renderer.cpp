@@ -90,7 +90,7 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
         TDrawnArea& drawn = Planner.Drawn();
         MemDC->TakeDrawnArea(drawn);
         // After a black start every pixel outside the drawn area is black.
-        GlowPass(surface, settings.GlowRadius, settings.StartsBlack ? &drawn : nullptr);
+        GlowPass(surface, settings.GlowRadius, settings.StartsBlack ? TGlowArea::Near(drawn) : TGlowArea{});
         // Each pass moves a pixel's light at most the radius along its axis.
         drawn.Grow(settings.GlowRadius);
         pass(1);  // the face again, sharp on its blurred copy
@@ -103,8 +103,9 @@ void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan&
     for (const TRect& r : plan.Tiles) MemDC->FillBlack(r);
     ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
     if (plan.Blur != TTileBlur::None) {
-        if (plan.Blur == TTileBlur::Whole) GlowPassOver(surface, GlowRadius(), plan.Tiles, plan.Columns);
-        else GlowPassWithin(surface, GlowRadius(), plan.Tiles, plan.Columns);
+        GlowPass(surface, GlowRadius(),
+                 plan.Blur == TTileBlur::Whole ? TGlowArea::AllOf(plan.Tiles, plan.Columns)
+                                               : TGlowArea::RecordedIn(plan.Tiles, plan.Columns));
         ReplayWithin(surface, plan.WholeInChanged, plan.Changed);  // sharp on the blur
     }
     Planner.RestoreRing(surface);
