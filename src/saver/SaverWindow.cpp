@@ -19,7 +19,6 @@
 //     renderer, SPI off
 #include "SaverWindow.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -232,12 +231,6 @@ void FollowDisplay() {
                  WindowRect.Height(), SWP_NOACTIVATE);
     // The cursor the change moved: movement counts from where it is now.
     CursorAnchor = CurrentCursorPos();
-    // A screen that shrank under the cursor moves it to the nearest point
-    // left inside: not the user's move. The cursor may not have been moved
-    // yet when this comes, so that point is the anchor.
-    const TPoint cursor = CurrentCursorPos();
-    CursorAnchor = {std::clamp(cursor.X, WindowRect.Left, WindowRect.Right - 1),
-                    std::clamp(cursor.Y, WindowRect.Top, WindowRect.Bottom - 1)};
     const auto* source =
         reinterpret_cast<const TRendererSource*>(GetWindowLongPtrW(SaverWindow, GWLP_USERDATA));
     if (source != nullptr) {
