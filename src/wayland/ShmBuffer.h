@@ -24,9 +24,6 @@ public:
     // Attaches it to the surface (it is busy from now on).
     void Attach(wl_surface* surface);
 
-    // Which frame its pixels hold (counted by its owner), -1 for none.
-    std::int64_t Frame = -1;
-
 private:
     std::int32_t Width;
     std::int32_t Height;

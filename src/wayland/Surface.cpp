@@ -188,7 +188,12 @@ void TSurface::TryDraw() {
 void TSurface::Present() {
     if (Frames) {
         try {
-            if (!Frames->Draw(Surface.get())) return;  // both buffers held: the next tick tries again
+            const TFrameResult result = Frames->Draw(Surface.get());
+            if (result == TFrameResult::Busy) return;  // both buffers held: the next tick tries again
+            if (result == TFrameResult::Unchanged) {
+                Due = false;
+                return;
+            }
         } catch (const std::exception& e) {
             // The frame is missing; the next tick tries again. Said once.
             if (!FrameFailed) std::fprintf(stderr, "lumenface: a frame failed: %s\n", ErrorText(e).c_str());

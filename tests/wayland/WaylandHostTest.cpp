@@ -7,9 +7,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,43 @@ using linuxhost::FaceProblem;
 
 constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
 const TRect WholeOutput{0, 0, OutputWidth, OutputHeight};
+
+// One commit of a surface, from the protocol log: the buffer attached and
+// the damage since the commit before.
+struct TCommit {
+    std::string Buffer;
+    std::vector<TRect> Damage;
+};
+struct TProtocolLog {
+    std::map<std::string, std::vector<TCommit>> Surfaces;  // committed with a buffer, by surface
+    int BuffersMade = 0;
+};
+
+TProtocolLog ReadProtocolLog(const std::string& text) {
+    static const std::regex request(R"(-> (wl_surface@\d+)\.(attach|damage_buffer|commit)\(([^)]*)\))");
+    static const std::regex made(R"(-> wl_shm_pool@\d+\.create_buffer\()");
+    TProtocolLog log;
+    std::map<std::string, TCommit> pending;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, made)) ++log.BuffersMade;
+        std::smatch m;
+        if (!std::regex_search(line, m, request)) continue;
+        TCommit& next = pending[m[1]];
+        std::istringstream args(std::regex_replace(m[3].str(), std::regex(","), " "));
+        if (m[2] == "attach") {
+            args >> next.Buffer;
+        } else if (m[2] == "damage_buffer") {
+            int x = 0, y = 0, w = 0, h = 0;
+            args >> x >> y >> w >> h;
+            next.Damage.push_back({x, y, x + w, y + h});
+        } else if (!next.Buffer.empty()) {
+            log.Surfaces[m[1]].push_back(next);
+            next = TCommit{};
+        }
+    }
+    return log;
+}
 
 class WaylandHost : public ::testing::Test {
 protected:
@@ -220,6 +262,53 @@ TEST_F(WaylandHost, TheSaverFollowsOutputsAddedWhileItRunsAndEndsOnSigterm) {
     EXPECT_TRUE(WaitForBlack(saver, "HEADLESS-2")) << saver.Output();
     saver.Signal(SIGTERM);
     EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
+}
+
+// What the saver asks of the compositor, from the protocol log of
+// WAYLAND_DEBUG: the clock's surface swaps two buffers made at the start,
+// and after the first frame damages only whole tiles of 64 pixels, less
+// than half of the output.
+TEST_F(WaylandHost, FramesSwapTwoBuffersAndDamageOnlyTheChangedTiles) {
+    std::optional<TScopedEnv> debug(std::in_place, "WAYLAND_DEBUG", "client");
+    TProcess& saver = StartSaver({"--output", "HEADLESS-1"});
+    debug.reset();
+    ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1"));
+    ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1"));
+    saver.Signal(SIGTERM);
+    ASSERT_EQ(saver.Wait(Generous), 0);
+
+    const TProtocolLog log = ReadProtocolLog(saver.Output());
+    // The clock's surface is the one committed most.
+    const auto clock = std::max_element(log.Surfaces.begin(), log.Surfaces.end(), [](const auto& a, const auto& b) {
+        return a.second.size() < b.second.size();
+    });
+    ASSERT_NE(clock, log.Surfaces.end());
+    const std::vector<TCommit>& commits = clock->second;
+    ASSERT_GE(commits.size(), 4u) << "too few frames to judge";
+    EXPECT_EQ(log.BuffersMade, 3) << "two for the clock, one for the black output";
+    std::set<std::string> buffers;
+    for (std::size_t i = 0; i < commits.size(); ++i) {
+        buffers.insert(commits[i].Buffer);
+        if (i > 0) {
+            EXPECT_NE(commits[i].Buffer, commits[i - 1].Buffer) << "frame " << i << " reused the shown buffer";
+        }
+    }
+    EXPECT_EQ(buffers.size(), 2u);
+    EXPECT_EQ(commits.front().Damage, std::vector<TRect>{WholeOutput});
+    std::int64_t damaged = 0;
+    for (std::size_t i = 1; i < commits.size(); ++i)
+        for (const TRect& r : commits[i].Damage) {
+            EXPECT_TRUE(r.Left % 64 == 0 && r.Top % 64 == 0 && (r.Right % 64 == 0 || r.Right == OutputWidth) &&
+                        (r.Bottom % 64 == 0 || r.Bottom == OutputHeight))
+                << "frame " << i << " damages (" << r.Left << ", " << r.Top << ")-(" << r.Right << ", " << r.Bottom
+                << "), not whole tiles";
+            damaged += static_cast<std::int64_t>(r.Width()) * r.Height();
+        }
+    // The dial's dots and hands, redrawn with their glow, touch about a third
+    // of the output's tiles.
+    EXPECT_LT(damaged, static_cast<std::int64_t>(commits.size() - 1) * OutputWidth * OutputHeight / 2)
+        << "the frames after the first damage more than half the output each";
 }
 
 TEST_F(WaylandHost, AtScaleTwoTheClockIsDrawnAtTheOutputsResolution) {
