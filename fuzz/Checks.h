@@ -26,5 +26,7 @@ std::string CheckCommandLine(TBytes input);
 std::string CheckSettingsFile(TBytes input);
 // The snapshot tool's options against a plain reading of their rules.
 std::string CheckSnapOptions(TBytes input);
+// Frames drawn in part against a twin's drawn whole, frame by frame.
+std::string CheckFrames(TBytes input);
 
 }  // namespace lumenface::fuzz

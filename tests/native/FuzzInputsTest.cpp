@@ -29,6 +29,7 @@ const TTarget Targets[] = {
     {"command_line", CheckCommandLine},
     {"settings_file", CheckSettingsFile},
     {"snap_options", CheckSnapOptions},
+    {"frames", CheckFrames},
 };
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {

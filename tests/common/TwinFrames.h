@@ -1,0 +1,112 @@
+// A renderer that draws its frames in part where it can, beside a twin with
+// its own frame buffer that draws every frame whole (the face drawing
+// straight onto its canvas): the cases, the clock's moves and one frame's
+// comparison, shared by the twin tests (TwinFrameChecks.h) and the frames
+// fuzz target. No test framework here.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+#include "Clock.h"
+#include "DrawnArea.h"
+#include "Renderer.h"
+
+namespace lumenface::test {
+
+struct TTwinCase {
+    std::int32_t Glow, Afterglow;
+    bool Date, Seconds;
+    std::int32_t Width, Height;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TTwinCase& c) {
+    return out << "glow " << c.Glow << " afterglow " << c.Afterglow << (c.Date ? " date" : " no date")
+               << (c.Seconds ? " seconds " : " no seconds ") << c.Width << "x" << c.Height;
+}
+
+// Glow 0, 25 and 100, afterglow 0 and 50, the date and the seconds on and
+// off, each in one of a few sizes (landscape, portrait, a preview, tiles
+// cut by the frame's edges).
+inline std::vector<TTwinCase> TwinCases() {
+    const std::int32_t sizes[][2] = {{320, 200}, {200, 320}, {152, 112}, {37, 23}, {400, 250}};
+    std::vector<TTwinCase> cases;
+    for (std::int32_t glow : {0, 25, 100})
+        for (std::int32_t afterglow : {0, 50})
+            for (bool date : {false, true})
+                for (bool seconds : {true, false}) {
+                    const auto& size = sizes[cases.size() % std::size(sizes)];
+                    cases.push_back({glow, afterglow, date, seconds, size[0], size[1]});
+                }
+    return cases;
+}
+
+constexpr int TwinFrames = 320;
+
+// The clock's moves: mostly a frame period, now and then a second, a
+// minute, or hours at once, and late in the run on to just before midnight,
+// past which the date turns.
+inline void StepTwinClock(TFixedClock& clock, int frame) {
+    const std::uint16_t hour = clock.Time.Hour;
+    if (frame == 230) {
+        clock.Time.Hour = 23, clock.Time.Minute = 59, clock.Time.Second = 58, clock.Time.Milliseconds = 300;
+        return;
+    }
+    if (frame % 97 == 96) clock.Advance(3 * 3600 * 1000 + 17 * 60 * 1000 + 300);
+    else if (frame % 41 == 40) clock.Advance(59 * 1000);
+    else if (frame % 13 == 12) clock.Advance(1000);
+    else clock.Advance(200);
+    if (clock.Time.Hour < hour) {  // past midnight: the next day
+        ++clock.Time.Day;
+        clock.Time.DayOfWeek = static_cast<std::uint16_t>((clock.Time.DayOfWeek + 1) % 7);
+    }
+}
+
+// The first pixel where the frames differ that no box holds, as text.
+inline std::string OutsideChanges(const std::vector<std::uint32_t>& before, const std::uint32_t* now,
+                                  std::int32_t width, std::int32_t height, const TDrawnArea& changed) {
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            if (before[i] == now[i]) continue;
+            const auto& boxes = changed.Boxes();
+            const bool held = std::any_of(boxes.begin(), boxes.end(), [&](const TRect& b) {
+                return x >= b.Left && x < b.Right && y >= b.Top && y < b.Bottom;
+            });
+            if (!held) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+// Paints one frame on both renderers (same size, same clock) and returns
+// what went wrong: the first pixel where they differ, or one that changed
+// from the frame before outside the changed area named. `before` is storage
+// for the frame before.
+inline std::string PaintTwins(TBitmapRenderer& parts, TBitmapRenderer& whole, TCopyTarget target,
+                              std::vector<std::uint32_t>& before) {
+    const std::size_t pixels = std::size_t(parts.Width) * std::size_t(parts.Height);
+    before.assign(parts.FrameBits, parts.FrameBits + pixels);
+    parts.Paint(target);
+    whole.Paint(target);
+    const auto diff = std::mismatch(parts.FrameBits, parts.FrameBits + pixels, whole.FrameBits);
+    if (diff.first != parts.FrameBits + pixels) {
+        std::ostringstream out;
+        out << "pixel " << (diff.first - parts.FrameBits) % parts.Width << ", "
+            << (diff.first - parts.FrameBits) / parts.Width << " is " << std::hex << *diff.first
+            << " drawn in part and " << *diff.second << " drawn whole";
+        return out.str();
+    }
+    TDrawnArea changed;
+    if (parts.ChangedArea(changed)) {
+        const std::string outside = OutsideChanges(before, parts.FrameBits, parts.Width, parts.Height, changed);
+        if (!outside.empty()) return "changed outside its changed area at " + outside;
+    }
+    return "";
+}
+
+}  // namespace lumenface::test
