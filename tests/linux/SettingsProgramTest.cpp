@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -129,7 +130,7 @@ protected:
     }
     // The settings program's viewable top-level windows other than `except`,
     // override-redirect (menus) or not.
-    Window WaitForWindow(Window except, bool overrideRedirect) {
+    Window WaitForWindow(Window except, bool overrideRedirect, Milliseconds timeout = Generous) {
         Window found = 0;
         WaitUntil(
             [&] {
@@ -141,12 +142,28 @@ protected:
                 }
                 return found != 0 || !Program->Running();
             },
-            Generous, 50ms);
+            timeout, 50ms);
         return found;
     }
     void Focus(Window window) {
         XSetInputFocus(X->Dpy, window, RevertToPointerRoot, CurrentTime);
         XSync(X->Dpy, False);
+    }
+    // Gives the window the focus and presses the keys until what they open
+    // is there: a window just mapped may not yet take keys. Each try waits
+    // a few seconds, so a slow answer is not pressed away.
+    Window PressUntilOpen(Window window, std::initializer_list<const char*> keys, Window except,
+                          bool overrideRedirect) {
+        Window opened = 0;
+        WaitUntil(
+            [&] {
+                Focus(window);
+                PressKeys(X->Dpy, keys);
+                opened = WaitForWindow(except, overrideRedirect, 5s);
+                return opened != 0 || !Program->Running();
+            },
+            Generous, 0ms);
+        return opened;
     }
 
     TSaverUser User;
@@ -175,15 +192,11 @@ TEST_F(XScreenSaverSettings, ChoosingOnlyTheFaceSavesTheFaceAndNothingElseOfOurs
     ASSERT_TRUE(WaitForPreview({"--root"})) << Program->Output();
     const Window main = TopLevelOf(X->Dpy, Preview->Id);
     ASSERT_NE(main, 0u);
-    Focus(main);
-    PressKeys(X->Dpy, {"Alt_L", "s"});  // Settings...
-    const Window dialog = WaitForWindow(main, false);
+    const Window dialog = PressUntilOpen(main, {"Alt_L", "s"}, main, false);  // Settings...
     ASSERT_NE(dialog, 0u) << "no settings dialog: " << Program->Output();
     // The face list is the dialog's first control: open it and choose its
     // fourth entry, the text face.
-    Focus(dialog);
-    PressKey(X->Dpy, "space");
-    ASSERT_NE(WaitForWindow(0, true), 0u) << "the face list did not open";
+    ASSERT_NE(PressUntilOpen(dialog, {"space"}, 0, true), 0u) << "the face list did not open";
     for (int i = 0; i < 3; ++i) PressKey(X->Dpy, "Down");
     PressKey(X->Dpy, "Return");
     EXPECT_TRUE(WaitForPreview({"--root", "--face", "text"}))
