@@ -1,6 +1,7 @@
 // The compositor's outputs as the host follows them: each wl_output with
-// its name, place in the compositor's space, integer scale and mode, known
-// once its first "done" has come.
+// its name, integer scale and place in the compositor's space (xdg-output's
+// logical position where the compositor offers it: wl_output's own is 0, 0
+// on some), known once its first "done" has come.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +17,14 @@ struct TOutput {
     TWlOutput Proxy;
     std::string Name;           // "HEADLESS-1", "DP-2" (wl_output 4)
     TPoint Place{};             // top-left corner in the compositor's space
+    TXdgOutput Logical;         // where its place comes from, when offered
     std::int32_t Scale = 1;
     bool Done = false;          // its properties have all come once
 
     // Binds the global and listens to it.
     TOutput(wl_registry* registry, std::uint32_t global, std::uint32_t version);
+    // Takes its place from xdg-output from now on.
+    void UseXdgOutput(zxdg_output_manager_v1* manager);
     TOutput(const TOutput&) = delete;
     TOutput& operator=(const TOutput&) = delete;
 };

@@ -8,6 +8,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace lumenface {
@@ -42,6 +43,8 @@ LUMENFACE_WL_OWNER(TWlCallback, wl_callback, wl_callback_destroy);
 LUMENFACE_WL_OWNER(TXdgWmBase, xdg_wm_base, xdg_wm_base_destroy);
 LUMENFACE_WL_OWNER(TXdgSurface, xdg_surface, xdg_surface_destroy);
 LUMENFACE_WL_OWNER(TXdgToplevel, xdg_toplevel, xdg_toplevel_destroy);
+LUMENFACE_WL_OWNER(TXdgOutputManager, zxdg_output_manager_v1, zxdg_output_manager_v1_destroy);
+LUMENFACE_WL_OWNER(TXdgOutput, zxdg_output_v1, zxdg_output_v1_destroy);
 LUMENFACE_WL_OWNER(TLayerShell, zwlr_layer_shell_v1, zwlr_layer_shell_v1_destroy);
 LUMENFACE_WL_OWNER(TLayerSurface, zwlr_layer_surface_v1, zwlr_layer_surface_v1_destroy);
 LUMENFACE_WL_OWNER(TXkbContext, xkb_context, xkb_context_unref);

@@ -56,8 +56,12 @@ TWaylandHost::TWaylandHost(const THostOptions& options, const TClockSettings& se
     }
     Registry.reset(wl_display_get_registry(Display.get()));
     wl_registry_add_listener(Registry.get(), &RegistryListener, this);
-    // The globals, then what each output and seat says of itself.
-    if (wl_display_roundtrip(Display.get()) < 0 || wl_display_roundtrip(Display.get()) < 0)
+    // The globals, then what each output and seat says of itself (outputs
+    // announced before the output manager take their places from it now).
+    if (wl_display_roundtrip(Display.get()) < 0)
+        throw EWaylandUnavailable("the Wayland compositor closed the connection");
+    for (const auto& output : Outputs) output->UseXdgOutput(OutputPlaces.get());
+    if (wl_display_roundtrip(Display.get()) < 0)
         throw EWaylandUnavailable("the Wayland compositor closed the connection");
     if (!Compositor || !Shm) throw EWaylandUnavailable("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!WmBase && !(FullScreen && Layers))
@@ -77,6 +81,7 @@ TWaylandHost::~TWaylandHost() {
     Surfaces.clear();
     Seats.clear();
     Outputs.clear();
+    OutputPlaces.reset();
     Layers.reset();
     WmBase.reset();
     Shm.reset();
@@ -97,10 +102,13 @@ void TWaylandHost::Global(std::uint32_t name, const char* interface, std::uint32
         xdg_wm_base_add_listener(WmBase.get(), &WmBaseListener, this);
     } else if (kind == zwlr_layer_shell_v1_interface.name) {
         Layers.reset(Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 4));
+    } else if (kind == zxdg_output_manager_v1_interface.name) {
+        OutputPlaces.reset(Bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3));
     } else if (kind == wl_seat_interface.name) {
         Seats.push_back(std::make_unique<TSeat>(registry, name, version, static_cast<TInputSink&>(*this)));
     } else if (kind == wl_output_interface.name) {
         Outputs.push_back(std::make_unique<TOutput>(registry, name, version));
+        Outputs.back()->UseXdgOutput(OutputPlaces.get());
     }
 }
 

@@ -91,6 +91,7 @@ private:
     TWlShm Shm;
     TXdgWmBase WmBase;
     TLayerShell Layers;
+    TXdgOutputManager OutputPlaces;
     std::vector<std::unique_ptr<TSeat>> Seats;
     std::vector<std::unique_ptr<TOutput>> Outputs;
     std::unique_ptr<TSurfaceServices> Services;

@@ -248,6 +248,21 @@ TEST_F(WaylandHost, PointerMovesEndTheSaverPastThirtyPixels) {
     EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
 }
 
+// Across the edge between the outputs the distance is the compositor's:
+// 20 pixels onto the second output keep it, 11 more end it.
+TEST_F(WaylandHost, PointerMovesAcrossOutputsCountInTheCompositorsSpace) {
+    TPointer pointer(Sway->Dir);
+    ASSERT_TRUE(pointer.Send("at 1270 300 2560 720")) << pointer.Output();
+    TProcess& saver = StartSaver();
+    ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
+    ASSERT_TRUE(pointer.Send("move 0 0"));
+    ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << saver.Output();
+    ASSERT_TRUE(pointer.Send("move 20 0"));  // to (1290, 300), on HEADLESS-2
+    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 20 pixels: " << saver.Output();
+    ASSERT_TRUE(pointer.Send("move 11 0"));
+    EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
+}
+
 // An output added while the saver runs is covered; the one --output names
 // shows the clock once it is there, the first until then. (sway 1.7 cannot
 // take a headless output away: "Failed to commit output".)
