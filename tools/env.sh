@@ -112,3 +112,88 @@ export_source_date_epoch() {
   fi
   export SOURCE_DATE_EPOCH
 }
+
+MONITORS_PID=
+# Starts Xorg with the dummy video driver, whose RandR outputs make monitors
+# of their own (Xvfb offers one), on the first free display number of the
+# hundred from LUMENFACE_DISPLAY_FROM, and exports MONITORS_DISPLAY. Its
+# config and log live in build/monitors. Xorg needs root. The layout puts
+# the primary monitor between the others, which differ in size, one of them
+# lower than the top of the screen:
+#   DUMMY1 1280x800 at (0, 0), DUMMY0 1024x768 at (1280, 0) (primary),
+#   DUMMY2 800x600 at (2304, 100); the X screen is 3104 x 800.
+start_monitors_server() {
+  local dir="$BUILD/monitors" from=${LUMENFACE_DISPLAY_FROM:-90} n
+  [ "$(id -u)" -eq 0 ] || { echo "the monitors server (Xorg) needs root" >&2; return 1; }
+  mkdir -p "$dir/conf.d"
+  cat >"$dir/dummy.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 2048
+  EndSubSection
+EndSection
+CONF
+  : >"$dir/server.log"
+  for n in $(seq "$from" $((from + 100))); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    echo "== display :$n" >>"$dir/server.log"
+    Xorg ":$n" -config "$dir/dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/xorg-$n.log" \
+      -noreset -novtswitch -sharevts -nolisten tcp -extension XFree86-VidModeExtension >>"$dir/server.log" 2>&1 &
+    MONITORS_PID=$!
+    # A busy machine can take seconds to bring a server up: wait while it lives.
+    for _ in $(seq 300); do
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      kill -0 "$MONITORS_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      lay_out_monitors ":$n" && { export MONITORS_DISPLAY=":$n"; return 0; }
+      stop_monitors_server
+      break
+    fi
+    kill "$MONITORS_PID" 2>/dev/null; wait "$MONITORS_PID" 2>/dev/null; MONITORS_PID=
+  done
+  echo "could not start the monitors server:" >&2
+  tail -n 20 "$dir/server.log" >&2
+  return 1
+}
+
+# The three monitors of start_monitors_server on the display. The dummy
+# driver knows no 1280x800 mode: it is made first (the modeline of
+# `cvt 1280 800`). The outputs given a mode read as connected only once the
+# server has polled them, which the last query makes it do: Wine and the
+# Linux host take a disconnected output for no monitor.
+lay_out_monitors() {
+  local display=$1
+  xrandr -display "$display" --newmode 1280x800 83.50 1280 1352 1480 1680 800 803 809 831 -hsync +vsync \
+    >/dev/null 2>&1 || true  # already there after an earlier layout
+  xrandr -display "$display" --addmode DUMMY1 1280x800 &&
+    xrandr -display "$display" --addmode DUMMY2 800x600 &&
+    xrandr -display "$display" --fb 3104x800 \
+      --output DUMMY0 --mode 1024x768 --pos 1280x0 --primary \
+      --output DUMMY1 --mode 1280x800 --pos 0x0 \
+      --output DUMMY2 --mode 800x600 --pos 2304x100 &&
+    xrandr -display "$display" >/dev/null ||
+    { echo "xrandr could not lay out the monitors on $display" >&2; return 1; }
+}
+
+stop_monitors_server() {
+  if [ -n "$MONITORS_PID" ]; then
+    kill "$MONITORS_PID" 2>/dev/null || true
+    wait "$MONITORS_PID" 2>/dev/null || true
+    MONITORS_PID=
+  fi
+}

@@ -68,39 +68,10 @@ protected:
         EXPECT_NE(window, 0u) << "no lumenface window: " << Host->Output();
         return window;
     }
-    // Waits until the window shows the face over the clock rectangle; the
-    // last problem seen, empty once it does.
     std::string WaitForFace(Window window, const TRect& clock) {
-        std::string problem = "nothing captured";
-        WaitUntil(
-            [&] {
-                const std::optional<TPicture> picture = Capture(X->Dpy, window);
-                problem = !picture ? "the window cannot be read"
-                          : picture->Width < clock.Right || picture->Height < clock.Bottom
-                              ? "the window is smaller than the clock"
-                              : FaceProblem(*picture, clock);
-                return problem.empty() || !Host->Running();
-            },
-            Generous, 50ms);
-        if (!Host->Running()) problem += " (the host ended: " + Host->Output() + ")";
-        return problem;
+        return linuxhost::WaitForFace(X->Dpy, window, clock, *Host);
     }
-    // Waits until the host has drawn two new frames in the window: the
-    // second hand moves once a second, so the picture changes; an event sent
-    // before has been handled by then.
-    bool WaitForNewFrames(Window window) {
-        std::optional<TPicture> last = Capture(X->Dpy, window);
-        int changes = 0;
-        const bool drawn = WaitUntil(
-            [&] {
-                std::optional<TPicture> now = Capture(X->Dpy, window);
-                if (now && last && !(*now == *last)) ++changes;
-                last = std::move(now);
-                return changes >= 2 || !Host->Running();
-            },
-            Generous, 50ms);
-        return drawn && Host->Running();
-    }
+    bool WaitForNewFrames(Window window) { return linuxhost::WaitForNewFrames(X->Dpy, window, *Host); }
     std::optional<int> WaitForExit() { return Host->Wait(Generous); }
     // Keys go to the focused window, as a window manager would give it; the
     // pointer rests in its middle.
