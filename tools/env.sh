@@ -120,8 +120,10 @@ MONITORS_PID=
 # config and log live in build/monitors. Xorg needs root. The layout puts
 # the primary monitor between the others, which differ in size, one of them
 # lower than the top of the screen:
-#   DUMMY1 1280x800 at (0, 0), DUMMY0 1024x768 at (1280, 0) (primary),
+#   DUMMY0 1280x800 at (0, 0), DUMMY1 1024x768 at (1280, 0) (primary),
 #   DUMMY2 800x600 at (2304, 100); the X screen is 3104 x 800.
+# The primary is not the first output, so a host that took the first output
+# for it would show it.
 start_monitors_server() {
   local dir="$BUILD/monitors" from=${LUMENFACE_DISPLAY_FROM:-90} n
   [ "$(id -u)" -eq 0 ] || { echo "the monitors server (Xorg) needs root" >&2; return 1; }
@@ -180,11 +182,12 @@ lay_out_monitors() {
   local display=$1
   xrandr -display "$display" --newmode 1280x800 83.50 1280 1352 1480 1680 800 803 809 831 -hsync +vsync \
     >/dev/null 2>&1 || true  # already there after an earlier layout
-  xrandr -display "$display" --addmode DUMMY1 1280x800 &&
+  xrandr -display "$display" --addmode DUMMY0 1280x800 &&
+    xrandr -display "$display" --addmode DUMMY1 1024x768 &&
     xrandr -display "$display" --addmode DUMMY2 800x600 &&
     xrandr -display "$display" --fb 3104x800 \
-      --output DUMMY0 --mode 1024x768 --pos 1280x0 --primary \
-      --output DUMMY1 --mode 1280x800 --pos 0x0 \
+      --output DUMMY0 --mode 1280x800 --pos 0x0 \
+      --output DUMMY1 --mode 1024x768 --pos 1280x0 --primary \
       --output DUMMY2 --mode 800x600 --pos 2304x100 &&
     xrandr -display "$display" >/dev/null ||
     { echo "xrandr could not lay out the monitors on $display" >&2; return 1; }

@@ -106,7 +106,7 @@ protected:
 };
 
 // What the tests rely on in the server's layout.
-TEST_F(HostOnMonitors, TheLayoutHasThePrimaryBetweenMonitorsOfOtherSizesOneOfThemLower) {
+TEST_F(HostOnMonitors, TheLayoutHasThePrimaryBetweenMonitorsOfOtherSizesOneOfThemLowerNotFirst) {
     const TLayout& layout = *Layout;
     const TRect primary = layout.Primary()->Rect;
     EXPECT_GT(primary.Left, layout.Bounds().Left) << Describe(layout);
@@ -118,6 +118,9 @@ TEST_F(HostOnMonitors, TheLayoutHasThePrimaryBetweenMonitorsOfOtherSizesOneOfThe
             EXPECT_NE(layout.Monitors[i].Rect.Width(), layout.Monitors[j].Rect.Width()) << Describe(layout);
     }
     EXPECT_TRUE(lower) << Describe(layout);
+    // The dummy driver's outputs come in the order of their names: a host
+    // that took the first one showing a picture for the primary would miss.
+    EXPECT_NE(layout.Primary()->Output, "DUMMY0") << Describe(layout);
     EXPECT_EQ(layout.Bounds(), (TRect{0, 0, layout.Width, layout.Height})) << "the monitors cover the screen's box";
 }
 
@@ -173,10 +176,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, HostModesOnMonitors, ::testing::Values("--fullsc
 // Thirty pixels of movement keep the saver and thirty-one end it, on the
 // primary monitor and on the one left of it.
 TEST_F(HostOnMonitors, FullScreenCountsMovementOnEveryMonitor) {
-    for (const char* output : {"DUMMY0", "DUMMY1"}) {
-        SCOPED_TRACE(output);
-        ASSERT_NE(Layout->Find(output), nullptr) << Describe(*Layout);
-        const TPoint start = Centre(Layout->Find(output)->Rect);
+    for (const TMonitor* monitor : {Layout->Primary(), Layout->At(0, 0)}) {
+        ASSERT_NE(monitor, nullptr) << Describe(*Layout);
+        SCOPED_TRACE(monitor->Output);
+        const TPoint start = Centre(monitor->Rect);
         StartHost("--fullscreen", start);
         ASSERT_EQ(FollowProblem(*Layout, true), "");
         linuxhost::MovePointer(Dpy(), start.X + 20, start.Y + 10);  // 30

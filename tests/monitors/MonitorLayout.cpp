@@ -26,6 +26,12 @@ const TMonitor* TLayout::Find(const std::string& output) const {
     return nullptr;
 }
 
+const TMonitor* TLayout::At(int x, int y) const {
+    for (const TMonitor& m : Monitors)
+        if (x >= m.Rect.Left && x < m.Rect.Right && y >= m.Rect.Top && y < m.Rect.Bottom) return &m;
+    return nullptr;
+}
+
 TRect TLayout::Bounds() const {
     if (Monitors.empty()) return {};
     TRect r = Monitors.front().Rect;

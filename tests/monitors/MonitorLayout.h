@@ -27,6 +27,8 @@ struct TLayout {
 
     const TMonitor* Primary() const;
     const TMonitor* Find(const std::string& output) const;
+    // The monitor holding the point, the first in RandR's order.
+    const TMonitor* At(int x, int y) const;
     // The smallest rectangle holding every monitor.
     TRect Bounds() const;
 };

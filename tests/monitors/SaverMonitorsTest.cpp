@@ -136,10 +136,10 @@ TEST_F(SaverOnMonitors, CoversEveryMonitorWithTheClockOnThePrimaryAndTheRestBlac
 // primary monitor and on the one left of it, where Windows' coordinates are
 // negative.
 TEST_F(SaverOnMonitors, CountsMovementOnThePrimaryAndAtNegativeCoordinates) {
-    for (const char* output : {"DUMMY0", "DUMMY1"}) {
-        SCOPED_TRACE(output);
-        ASSERT_NE(Layout->Find(output), nullptr) << Describe(*Layout);
-        const TPoint start = Centre(Layout->Find(output)->Rect);
+    for (const TMonitor* monitor : {Layout->Primary(), Layout->At(0, 0)}) {
+        ASSERT_NE(monitor, nullptr) << Describe(*Layout);
+        SCOPED_TRACE(monitor->Output);
+        const TPoint start = Centre(monitor->Rect);
         StartSaver(start);
         ASSERT_EQ(FollowProblem(*Layout), "");
         linuxhost::MovePointer(Dpy(), start.X + 20, start.Y + 10);  // 30
