@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostChecks.h"
+#include "HostWaits.h"
 #include "ScopedEnv.h"
 #include "XTestDisplay.h"
 

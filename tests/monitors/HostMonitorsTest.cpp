@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HostChecks.h"
+#include "HostWaits.h"
 #include "MonitorLayout.h"
 #include "ScopedEnv.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HostChecks.h"
+#include "HostWaits.h"
 #include "MonitorLayout.h"
 
 namespace lumenface::monitors {
