@@ -232,36 +232,42 @@ TEST_F(WaylandHost, TheSaverCoversBothOutputsOverATopLayerAndTakesTheKeysFromAFo
     EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
 }
 
-TEST_F(WaylandHost, PointerMovesEndTheSaverPastThirtyPixels) {
+// Pointer moves from the anchor, the first position the saver sees: those
+// that keep it within 30 pixels, then the one that ends it. Across the edge
+// between the outputs the distance is the compositor's, not a jump.
+struct TPointerCase {
+    const char* Name;
+    const char* Start;                   // "at X Y" in the 2560 x 720 layout
+    std::vector<std::string> Keeping;    // relative moves, each within 30 of the anchor
+    std::string Ending;                  // the move past 30
+};
+
+class WaylandPointer : public WaylandHost, public ::testing::WithParamInterface<TPointerCase> {};
+
+TEST_P(WaylandPointer, MovesEndTheSaverPastThirtyPixels) {
+    const TPointerCase& c = GetParam();
     TPointer pointer(Sway->Dir);
-    ASSERT_TRUE(pointer.Send("at 400 300 2560 720")) << pointer.Output();
+    ASSERT_TRUE(pointer.Send(std::string(c.Start) + " 2560 720")) << pointer.Output();
     TProcess& saver = StartSaver();
     ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
-    // The first position the saver sees is its anchor.
     ASSERT_TRUE(pointer.Send("move 0 0"));
     ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << saver.Output();
-    ASSERT_TRUE(pointer.Send("move 20 10"));  // 30 from the anchor
-    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 30 pixels: " << saver.Output();
-    ASSERT_TRUE(pointer.Send("move -30 -30"));  // to the left and up: 10 + 20
-    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 30 pixels: " << saver.Output();
-    ASSERT_TRUE(pointer.Send("move -1 0"));  // 11 + 20
+    for (const std::string& move : c.Keeping) {
+        ASSERT_TRUE(pointer.Send("move " + move));
+        EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by the move " << move << ": " << saver.Output();
+    }
+    ASSERT_TRUE(pointer.Send("move " + c.Ending));
     EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
 }
 
-// Across the edge between the outputs the distance is the compositor's:
-// 20 pixels onto the second output keep it, 11 more end it.
-TEST_F(WaylandHost, PointerMovesAcrossOutputsCountInTheCompositorsSpace) {
-    TPointer pointer(Sway->Dir);
-    ASSERT_TRUE(pointer.Send("at 1270 300 2560 720")) << pointer.Output();
-    TProcess& saver = StartSaver();
-    ASSERT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
-    ASSERT_TRUE(pointer.Send("move 0 0"));
-    ASSERT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << saver.Output();
-    ASSERT_TRUE(pointer.Send("move 20 0"));  // to (1290, 300), on HEADLESS-2
-    EXPECT_TRUE(WaitForNewFrames(saver, "HEADLESS-1")) << "ended by 20 pixels: " << saver.Output();
-    ASSERT_TRUE(pointer.Send("move 11 0"));
-    EXPECT_EQ(saver.Wait(Generous), 0) << saver.Output();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Moves, WaylandPointer,
+    ::testing::Values(
+        // 20 across and 10 down is 30; to the left and up, 10 + 20; then 11 + 20.
+        TPointerCase{"OnOneOutput", "at 400 300", {"20 10", "-30 -30"}, "-1 0"},
+        // From (1270, 300) on HEADLESS-1 to (1290, 300) on HEADLESS-2, then 11 more.
+        TPointerCase{"AcrossOutputs", "at 1270 300", {"20 0"}, "11 0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // An output added while the saver runs is covered; the one --output names
 // shows the clock once it is there, the first until then. (sway 1.7 cannot
