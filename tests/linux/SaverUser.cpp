@@ -76,8 +76,10 @@ std::vector<std::string> TSaverUser::As(const std::vector<std::string>& command)
     std::vector<std::string> argv;
     if (geteuid() == 0) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
     const char* display = std::getenv("DISPLAY");
+    const char* path = std::getenv("PATH");
     argv.insert(argv.end(), {"env", "HOME=" + Home().string(), "XDG_CONFIG_HOME=" + (Home() / "config").string(),
-                             "DISPLAY=" + std::string(display ? display : "")});
+                             "DISPLAY=" + std::string(display ? display : ""),
+                             "PATH=" + (Prefix() / "libexec/xscreensaver").string() + ":" + (path ? path : "/usr/bin:/bin")});
     argv.insert(argv.end(), command.begin(), command.end());
     return argv;
 }

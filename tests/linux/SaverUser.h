@@ -36,7 +36,8 @@ public:
     void GiveHome() const;
 
     // The command run as the user, with HOME, XDG_CONFIG_HOME (under the
-    // home) and DISPLAY set.
+    // home) and DISPLAY set, and the installed hacks' folder first on PATH,
+    // where a packaged install has /usr/libexec/xscreensaver.
     std::vector<std::string> As(const std::vector<std::string>& command) const;
     // The same, seeing the system's hack descriptions and this build's in
     // /usr/share/xscreensaver/config, the one folder the settings program

@@ -1,9 +1,10 @@
 // XScreenSaver's settings program (Debian's xscreensaver-settings) with
-// Lumenface selected, run as the daemon's user with the installed hack and
-// its settings description: the preview pane starts the hack as the user's
-// command line plus --window-id and shows the clock in the stored settings,
-// and choosing only the face in the hack's settings saves a command line
-// with --face and nothing else of ours.
+// Lumenface selected, run as the daemon's user with the installed hack, its
+// settings description, and a ~/.xscreensaver holding the README's
+// programs: lines: the preview pane starts the hack as the user's command
+// line plus --window-id and shows the clock in the stored settings, and
+// choosing only the face in the hack's settings saves a command line with
+// --face and nothing else of ours.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,18 +47,34 @@ std::vector<std::string> CommandLine(const fs::path& process) {
     return argv;
 }
 
-// The running process of `program` that ends in "--window-id ID", if any.
-std::optional<TPreview> RunningPreview(const std::string& program) {
+// The running process of the program that ends in "--window-id ID", if any.
+std::optional<TPreview> RunningPreview(const fs::path& program) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
         const std::vector<std::string> argv = CommandLine(entry.path());
-        if (argv.size() < 3 || argv.front() != program || argv[argv.size() - 2] != "--window-id") continue;
+        if (argv.size() < 3 || argv[argv.size() - 2] != "--window-id") continue;
+        if (fs::read_symlink(entry.path() / "exe", error) != program) continue;
         TPreview preview;
         preview.Options.assign(argv.begin() + 1, argv.end() - 2);
         preview.Id = static_cast<Window>(std::strtoul(argv.back().c_str(), nullptr, 0));
         return preview;
     }
     return std::nullopt;
+}
+
+// The programs: list of the README's XScreenSaver example, as a user
+// copies it into ~/.xscreensaver.
+std::string ReadmePrograms() {
+    std::ifstream in(LUMENFACE_README);
+    std::string list;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t text = line.find_first_not_of(' ');
+        if (!inside && text != std::string::npos && line.compare(text, 9, "programs:") == 0) inside = true;
+        if (inside && line.find("```") != std::string::npos) break;
+        if (inside) list += line.substr(std::min(line.size(), text)) + "\n";
+    }
+    return list;
 }
 
 // The options a ~/.xscreensaver gives the program in its programs: entry
@@ -94,18 +111,20 @@ class XScreenSaverSettings : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(User.Install());
-        Hack = User.Hack().string();
+        Hack = fs::canonical(User.Hack());
         // Stored: the defaults in the colour the face checks look for.
         TClockSettings stored = DefaultSettings();
         stored.Color = RGB(FaceColor >> 16, (FaceColor >> 8) & 0xFF, FaceColor & 0xFF);
         TFileSettingsStore store((User.Home() / "config/lumenface/settings").string());
         SaveSettings(store, stored);
-        // The hack's entry as the settings program writes one.
+        // The README's lines, the hack found on the PATH as the daemon's
+        // own are.
+        const std::string programs = ReadmePrograms();
+        ASSERT_NE(programs.find("lumenface --root"), std::string::npos) << "no programs: list in the README";
         User.WriteFile(".xscreensaver", "mode: one\n"
                                         "selected: 0\n"
-                                        "splash: False\n"
-                                        "programs:\t\\\n"
-                                        "\t" + Hack + " --root\t\\n\\\n\n");
+                                        "splash: False\n" +
+                                            programs + "\n");
         X = std::make_unique<TXServer>(1600, 1000);
         ASSERT_TRUE(X->Ready());
         const TScopedEnv noDaemonWindow("XSCREENSAVER_WINDOW", nullptr);
@@ -167,7 +186,7 @@ protected:
     }
 
     TSaverUser User;
-    std::string Hack;
+    fs::path Hack;  // the installed program the hack's name leads to
     std::unique_ptr<TXServer> X;
     std::unique_ptr<TProcess> Program;
     std::optional<TPreview> Preview;
@@ -208,7 +227,7 @@ TEST_F(XScreenSaverSettings, ChoosingOnlyTheFaceSavesTheFaceAndNothingElseOfOurs
     std::optional<std::vector<std::string>> saved;
     WaitUntil(
         [&] {
-            saved = SavedOptions(User.Home() / ".xscreensaver", Hack);
+            saved = SavedOptions(User.Home() / ".xscreensaver", "lumenface");
             return (saved && *saved != std::vector<std::string>{"--root"}) || !Program->Running();
         },
         Generous, 100ms);
