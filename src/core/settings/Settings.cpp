@@ -59,4 +59,12 @@ void SaveSettings(TSettingsStore& store, const TClockSettings& settings) {
     for (const TSettingField& field : Fields) key->Set(field.Name, field.Get(settings));
 }
 
+void SaveChangedSettings(TSettingsStore& store, const TClockSettings& stored, const TClockSettings& edited) {
+    if (stored == edited) return;
+    const std::unique_ptr<TSettingsWriter> key = store.OpenForWrite();
+    if (!key) return;
+    for (const TSettingField& field : Fields)
+        if (field.Get(stored) != field.Get(edited)) key->Set(field.Name, field.Get(edited));
+}
+
 }  // namespace lumenface

@@ -65,6 +65,10 @@ public:
 void LoadSettings(TSettingsStore& store, TClockSettings& settings);
 // Writes all six values in their order. Silent.
 void SaveSettings(TSettingsStore& store, const TClockSettings& settings);
+// Writes, in their order, only the values in which edited differs from
+// stored (the record loaded before), so every other value stays in the store
+// as it was; opens nothing when none differs. Silent.
+void SaveChangedSettings(TSettingsStore& store, const TClockSettings& stored, const TClockSettings& edited);
 
 TClockSettings DefaultSettings();
 

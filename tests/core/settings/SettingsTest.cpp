@@ -138,5 +138,64 @@ TEST(Settings, StoredFaceKindsNameTheirFacesAndAnyOtherValueIsTheAnalogFace) {
     for (const auto& [stored, face] : cases) EXPECT_EQ(FaceKindOf(stored), face) << stored;
 }
 
+// Changed values only: each case's store holds `before` as six values plus
+// one of its own; saving `edited` over it writes exactly the values named.
+TEST(Settings, SaveChangedWritesOnlyTheValuesThatDiffer) {
+    struct TCase {
+        const char* Name;
+        TClockSettings Edited;
+        std::vector<std::pair<std::string, std::uint32_t>> Written;
+    };
+    const TClockSettings before{1, true, false, 250, -5, 0xFF00FF00};
+    const TCase cases[] = {
+        {"Nothing", before, {}},
+        {"Face", {2, true, false, 250, -5, 0xFF00FF00}, {{"FaceKind", 2}}},
+        {"DateOff", {1, false, false, 250, -5, 0xFF00FF00}, {{"DisplayDate", 0}}},
+        {"SecondsOn", {1, true, true, 250, -5, 0xFF00FF00}, {{"DisplaySeconds", 1}}},
+        {"GlowHeldToTheSlider", {1, true, false, 100, -5, 0xFF00FF00}, {{"Glow", 100}}},
+        {"AfterglowAndColorInOrder", {1, true, false, 250, 0, 0x0000FF00},
+         {{"Afterglow", 0}, {"Color", 0x0000FF00}}},
+        {"AllSix", {0, false, true, 1, 2, 3},
+         {{"FaceKind", 0}, {"DisplayDate", 0}, {"DisplaySeconds", 1}, {"Glow", 1}, {"Afterglow", 2}, {"Color", 3}}},
+    };
+    for (const TCase& c : cases) {
+        TMemoryStore store;
+        SaveSettings(store, before);
+        store.Values["Other"] = 9;
+        const auto stored = store.Values;
+        store.WriteOrder.clear();
+        SaveChangedSettings(store, before, c.Edited);
+        std::vector<std::pair<std::string, std::uint32_t>> written;
+        for (const std::string& name : store.WriteOrder) written.emplace_back(name, *store.Values[name]);
+        EXPECT_EQ(written, c.Written) << c.Name;
+        for (const auto& [name, value] : stored) {
+            bool rewritten = false;
+            for (const auto& w : c.Written) rewritten = rewritten || w.first == name;
+            if (!rewritten) {
+                EXPECT_EQ(store.Values[name], value) << c.Name << ": " << name;
+            }
+        }
+        EXPECT_EQ(store.OpenKeys, 0) << c.Name;
+    }
+}
+
+TEST(Settings, SaveChangedOfNothingDoesNotOpenTheStore) {
+    TMemoryStore store;
+    store.KeyExists = false;  // opening for writing would make it
+    SaveChangedSettings(store, kDefaults, kDefaults);
+    EXPECT_FALSE(store.KeyExists);
+    EXPECT_TRUE(store.Values.empty());
+}
+
+TEST(Settings, SaveChangedIntoAStoreThatCannotBeOpenedIsSilent) {
+    TMemoryStore store;
+    SaveSettings(store, kDefaults);
+    store.CreateFails = true;
+    SaveChangedSettings(store, kDefaults, TClockSettings{2, true, false, 1, 1, 1});
+    TClockSettings loaded{};
+    LoadSettings(store, loaded);
+    EXPECT_EQ(loaded, kDefaults);
+}
+
 }  // namespace
 }  // namespace lumenface
