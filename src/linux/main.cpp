@@ -13,6 +13,7 @@
 #include "Host.h"
 #include "Options.h"
 #include "Settings.h"
+#include "SettingsWindow.h"
 #include "Signals.h"
 #include "Usage.h"
 #include "SystemClock.h"
@@ -31,6 +32,7 @@ constexpr const char* Usage =
     "                                     the wheel or moving the mouse ends it\n"
     "  --root                             draw on the root window, or in $XSCREENSAVER_WINDOW\n"
     "  --window-id ID                     draw in the window ID (decimal or 0x-hex)\n"
+    "  --settings                         a window to change the stored settings, with a preview\n"
     "display systems (the window and --fullscreen; Wayland when $WAYLAND_DISPLAY is set):\n"
     "  --wayland                          a Wayland host: windows and outputs of the compositor\n"
     "  --x11                              an X11 host, through XWayland under Wayland\n"
@@ -96,6 +98,10 @@ int Run(int argc, char** argv) {
     if (options.Version) {
         PrintVersion("lumenface");
         return 0;
+    }
+    if (options.Mode == THostMode::Settings) {
+        TFileSettingsStore store;
+        return RunSettingsWindow(store);
     }
     TSignalFd signals;  // before anything else, so no signal is lost
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -267,6 +267,9 @@ THostOptions ParseHostOptions(int argc, char** argv) {
             if (!id) RejectValue("--window-id", "a window id in decimal or 0x-hex", text);
             setMode(THostMode::WindowId, "--window-id");
             options.WindowId = *id;
+        } else if (arg == "--settings") {
+            args.Flag();
+            setMode(THostMode::Settings, "--settings");
         } else if (arg == "--no-shm") {
             args.Flag();
             options.NoShm = true;
@@ -289,6 +292,8 @@ THostOptions ParseHostOptions(int argc, char** argv) {
         throw EUsage("--wayland: " + std::string(modeOption) + " names an X11 window");
     if (!options.Output.empty() && options.Mode != THostMode::FullScreen)
         throw EUsage("--output: only with --fullscreen");
+    if (options.Mode == THostMode::Settings && options.Settings.Any())
+        throw EUsage("--settings: edits the stored settings, so it takes none of the settings options");
     return options;
 }
 

@@ -55,6 +55,8 @@ struct TSettingsOverrides {
     std::optional<COLORREF> Color;
 
     void ApplyTo(TClockSettings& settings) const;
+    // Whether the command line set any of them.
+    bool Any() const { return FaceKind || DisplayDate || DisplaySeconds || Glow || Afterglow || Color; }
 };
 
 // Handles the current argument when it is one of the settings options
@@ -100,6 +102,7 @@ enum class THostMode : std::uint8_t {
     FullScreen,  // the saver over every monitor
     Root,        // a hack on the root window, or $XSCREENSAVER_WINDOW
     WindowId,    // a hack in the window named on the command line
+    Settings,    // the settings window, which edits the stored settings
 };
 
 // Which display system the window and the full-screen saver use.

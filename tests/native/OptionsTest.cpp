@@ -74,6 +74,8 @@ TEST(Options, HostModes) {
         {{"--root", "--window-id", "0x400006"}, THostMode::WindowId, 0x400006},
         {{"--window-id", "0x400006", "--root"}, THostMode::WindowId, 0x400006},
         {{"--root", "--window-id", "7", "--root"}, THostMode::WindowId, 7},
+        {{"--settings"}, THostMode::Settings, 0},
+        {{"--settings", "--settings"}, THostMode::Settings, 0},
     };
     for (const TCase& c : cases) {
         const THostOptions options = Host(c.Args);
@@ -157,6 +159,12 @@ TEST(Options, BadHostInputNamesTheOption) {
         {{"--fullscreen", "--output"}, "--output: missing value"},
         {{"--fullscreen", "--output="}, "--output: expected an output name such as HDMI-A-1, got ''"},
         {{"--output", "DP-1"}, "--output: only with --fullscreen"},
+        {{"--settings", "--root"}, "--root: cannot be combined with --settings"},
+        {{"--window-id", "7", "--settings"}, "--settings: cannot be combined with --window-id"},
+        {{"--fullscreen", "--settings"}, "--settings: cannot be combined with --fullscreen"},
+        {{"--settings=1"}, "--settings: takes no value"},
+        {{"--settings", "--face", "text"}, "--settings: edits the stored settings, so it takes none of the settings options"},
+        {{"--no-date", "--settings"}, "--settings: edits the stored settings, so it takes none of the settings options"},
         {{"--size", "10x10"}, "--size: unknown option"},
         {{"-root"}, "-root: unknown option"},
         {{"root"}, "root: unexpected argument"},
