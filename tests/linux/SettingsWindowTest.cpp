@@ -204,7 +204,11 @@ public:
     fs::path Dir, File;
     std::optional<TScopedEnv> Config;
     const TScopedEnv Backend{"GDK_BACKEND", "x11"};
-    const TScopedEnv Renderer{"GSK_RENDERER", "cairo"};  // the frames XGetImage reads, without GL
+    // Drawn with cairo, as XGetImage reads it back, and without GL: Mesa's
+    // driver, opened and closed again while GDK probes for GL, leaves a block
+    // that LeakSanitizer reports under no module it can name.
+    const TScopedEnv Renderer{"GSK_RENDERER", "cairo"};
+    const TScopedEnv NoGl{"GDK_DEBUG", "gl-disable"};
     std::unique_ptr<TXServer> X;
     std::unique_ptr<TProcess> Host;
     ::Window Window = 0;
