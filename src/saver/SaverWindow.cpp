@@ -69,24 +69,6 @@ struct TRendererSource {
     TClockSettings Settings;
 };
 
-// Whether the primary display's mode, as the driver reports it now, is no
-// longer the size of the screen the window was made for: the system
-// metrics follow a change only once WM_DISPLAYCHANGE is on its way.
-bool PrimaryModeChanged() {
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    if (!EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode)) return false;
-    return static_cast<std::int32_t>(mode.dmPelsWidth) != ScreenRect.Width() ||
-           static_cast<std::int32_t>(mode.dmPelsHeight) != ScreenRect.Height();
-}
-
-// The full-screen geometry of the screen as it is now.
-TSaverGeometry CurrentFullScreenGeometry() {
-    return FullScreenGeometry({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                               GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-}
-
 // Sets WindowRect, ScreenRect and ClockRect. False when the preview parent
 // names no window or its client area is empty, so there is nothing to draw
 // into.
@@ -100,7 +82,9 @@ bool WorkOutGeometry() {
         if (parent.right <= parent.left || parent.bottom <= parent.top) return false;
         geometry = PreviewGeometry({parent.left, parent.top, parent.right, parent.bottom});
     } else {
-        geometry = CurrentFullScreenGeometry();
+        geometry = FullScreenGeometry({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                                       GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
     }
     WindowRect = geometry.WindowRect;
     ScreenRect = geometry.ScreenRect;
@@ -242,16 +226,7 @@ void FollowDisplay() {
 
 void CloseIfMovedFar() {
     // The cursor position recorded with this message, not its lParam.
-    const DWORD position = GetMessagePos();
-    if (!CursorMovedFar(position, CursorAnchor)) return;
-    // The screen changed and WM_DISPLAYCHANGE has not come yet (it follows
-    // the move that took the cursor into a screen that shrank under it):
-    // the change moved the cursor, and movement counts from there.
-    if (PrimaryModeChanged()) {
-        CursorAnchor = {static_cast<std::int16_t>(LOWORD(position)), static_cast<std::int16_t>(HIWORD(position))};
-        return;
-    }
-    RequestClose();
+    if (CursorMovedFar(GetMessagePos(), CursorAnchor)) RequestClose();
 }
 
 LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -136,35 +136,5 @@ TEST_F(DisplayChangeE2ETest, TheWindowAndTheClockFollowTheScreenAsItShrinksAndGr
     EXPECT_EQ(*code, 0) << saver.Output();
 }
 
-// The screen shrinks under a cursor in its lower-right corner, which moves
-// it: the saver takes the cursor's new place as where movement counts from,
-// and 31 pixels of movement after that still end it.
-TEST_F(DisplayChangeE2ETest, ACursorTheShrinkMovedIsTheNewAnchor) {
-    const TScreenModes modes;
-    XMouseMove(FullWidth - 20, FullHeight - 20);
-    TProcess saver(WineCommand({SaverPath(), "/s"}));
-    ASSERT_TRUE(saver.Started());
-    std::string seen;
-    EXPECT_TRUE(WaitUntil([&] { return SaverFits(FullWidth, FullHeight, seen) || !saver.Running(); }, 60s, 300ms))
-        << seen;
-    ASSERT_TRUE(saver.Running()) << saver.Output();
-
-    ASSERT_TRUE(TScreenModes::Switch(SmallWidth, SmallHeight));
-    // Drawn for the new screen twice over, the change and what it did to the cursor long handled.
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(WaitUntil([&] { return SaverFits(SmallWidth, SmallHeight, seen) || !saver.Running(); }, 60s,
-                              300ms))
-            << "after shrinking to 1280 x 720:\n" << seen;
-        ASSERT_TRUE(saver.Running()) << "ended by the change: " << saver.Output();
-    }
-    XMouseMoveRelative(-20, -10);  // 30 from the new anchor
-    EXPECT_TRUE(WaitUntil([&] { return SaverFits(SmallWidth, SmallHeight, seen) || !saver.Running(); }, 60s, 300ms));
-    ASSERT_TRUE(saver.Running()) << "ended by 30 pixels: " << saver.Output();
-    XMouseMoveRelative(0, -1);  // 31
-    const std::optional<int> code = saver.Wait(ExitTimeout);
-    ASSERT_TRUE(code.has_value()) << "31 pixels of movement did not end it";
-    EXPECT_EQ(*code, 0) << saver.Output();
-}
-
 }  // namespace
 }  // namespace lumenface::e2e

@@ -562,11 +562,14 @@ TEST_F(SaverRunTest, AFullRunCoversThePrimaryScreenAndEndsOnAKey) {
     EXPECT_TRUE(LogLines.empty()) << "a frame failed";
 }
 
-// Moves the running saver's window and spoils its renderer's bounds, sends
-// WM_DISPLAYCHANGE, and records what the run then holds; then presses a key.
+// Moves the running saver's window, spoils its renderer's bounds and moves
+// its cursor anchor far from the cursor, sends WM_DISPLAYCHANGE, and records
+// what the run then holds; then presses a key.
 struct TDisplayChangeProbe {
     static inline HWND Window = nullptr;
     static inline RECT WindowAfter{};
+    static inline TPoint AnchorAfter{};
+    static inline POINT Cursor{};
     static inline TRect ClockAfter{};
     static inline TRect RendererBounds{};
     static inline std::int32_t RendererWidth = 0;
@@ -576,17 +579,20 @@ struct TDisplayChangeProbe {
         SetWindowPos(SaverWindow, nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
         ClockRect = {0, 0, 300, 200};
         if (Renderer) Renderer->Bounds = {1, 2, 3, 4};
+        GetCursorPos(&Cursor);
+        CursorAnchor = {Cursor.x + 500, Cursor.y - 400};
         SendMessageW(SaverWindow, WM_DISPLAYCHANGE, 32,
                      MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
         GetWindowRect(SaverWindow, &WindowAfter);
         ClockAfter = ClockRect;
         RendererBounds = Renderer ? Renderer->Bounds : TRect{};
         RendererWidth = Renderer ? Renderer->Width : 0;
+        AnchorAfter = CursorAnchor;
         PostMessageW(SaverWindow, WM_KEYDOWN, VK_SPACE, 0);
     }
 };
 
-TEST_F(SaverRunTest, ADisplayChangeCoversTheNewVirtualScreenWithANewRenderer) {
+TEST_F(SaverRunTest, ADisplayChangeCoversTheNewVirtualScreenWithANewRendererAndMovesTheAnchor) {
     TDisplayChangeProbe::Window = nullptr;
     ASSERT_NO_FATAL_FAILURE(RunWithProbe(TDisplayChangeProbe::Tick, 300));
     ASSERT_NE(TDisplayChangeProbe::Window, nullptr);
@@ -600,6 +606,8 @@ TEST_F(SaverRunTest, ADisplayChangeCoversTheNewVirtualScreenWithANewRenderer) {
     EXPECT_EQ(TDisplayChangeProbe::ClockAfter, clock);
     EXPECT_EQ(TDisplayChangeProbe::RendererBounds, clock) << "no new renderer for the clock rectangle";
     EXPECT_EQ(TDisplayChangeProbe::RendererWidth, clock.Right - clock.Left);
+    // Where a change left the cursor is where movement counts from.
+    EXPECT_EQ(TDisplayChangeProbe::AnchorAfter, (TPoint{TDisplayChangeProbe::Cursor.x, TDisplayChangeProbe::Cursor.y}));
     EXPECT_TRUE(LogLines.empty()) << "a handler failed";
 }
 
