@@ -357,6 +357,26 @@ TEST_F(WaylandHost, AtScaleTwoTheClockIsDrawnAtTheOutputsResolution) {
     EXPECT_GE(sharpAtTwo * 10, sharpAtOne * 9) << "uneven 2 x 2 blocks at scale 1: " << sharpAtOne;
 }
 
+// The window takes the scale of the output it is on: tiled over an output
+// of scale 2, its picture has the output's device pixels.
+TEST_F(WaylandHost, TheWindowIsDrawnAtTheScaleOfItsOutput) {
+    ASSERT_EQ(Sway->Msg({"output", "HEADLESS-1", "scale", "2"}).ExitCode, 0);
+    TProcess& host = Start({"--face", "analog", "--color", FaceColorOption});
+    std::string problem = "nothing captured";
+    int sharp = 0;
+    WaitUntil(
+        [&] {
+            const auto shot = Sway->Shot("HEADLESS-1");
+            if (!shot || shot->Width != OutputWidth) return !host.Running();
+            problem = FaceProblem(*shot, WholeOutput);
+            sharp = UnevenBlocks(*shot);
+            return (problem.empty() && sharp > 500) || !host.Running();
+        },
+        Generous, 50ms);
+    EXPECT_EQ(problem, "") << host.Output();
+    EXPECT_GT(sharp, 500) << "drawn at half the resolution and enlarged";
+}
+
 TEST_F(WaylandHost, TheIdleDaemonStartsTheSaverAndAKeyEndsIt) {
     const std::string command = std::string(LUMENFACE_HOST_PATH) + " --fullscreen --face analog --color " +
                                 FaceColorOption;
