@@ -155,7 +155,8 @@ const bool Registered = [] {
                 if (!CanRun(Path) || (Ours == ClearFrame && Path != BestSimdPath())) continue;
                 if (Ours == ClearFrame && !c.Face) continue;  // a clear does not read the picture
                 c.Path = Path;
-                const std::string Name = std::string(Kernel) + PathName + "/" + Size;
+                // The clear is the canvas's memset: one path, no suffix.
+                const std::string Name = std::string(Kernel) + (Ours == ClearFrame ? "" : PathName) + "/" + Size;
                 benchmark::RegisterBenchmark((Name + "/ours").c_str(), Ours, c)->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark((Name + "/memcpy").c_str(), CopyFrame, c)->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark((Name + "/peer").c_str(), Peer, c)->Unit(benchmark::kMicrosecond);
