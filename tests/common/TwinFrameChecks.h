@@ -47,10 +47,10 @@ inline void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale&
 // Frames in part need a black start; in a small frame, or one with the
 // widest glow, the tiles to draw again soon cover most of it and many
 // frames are drawn whole; so are those a date line near what moves
-// takes in.
+// takes in. Without the seconds most frames are the last one again.
 inline int MinimumInPart(const TTwinCase& c) {
     if (c.Afterglow != 0) return 0;
-    return c.Width >= 300 && c.Glow < 100 ? TwinFrames / 20 : 5;
+    return c.Width >= 240 && c.Glow < 100 && c.Seconds ? TwinFrames / 20 : 5;
 }
 
 }  // namespace lumenface::test

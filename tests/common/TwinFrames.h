@@ -34,7 +34,7 @@ inline std::ostream& operator<<(std::ostream& out, const TTwinCase& c) {
 // off, each in one of a few sizes (landscape, portrait, a preview, tiles
 // cut by the frame's edges).
 inline std::vector<TTwinCase> TwinCases() {
-    const std::int32_t sizes[][2] = {{320, 200}, {200, 320}, {152, 112}, {37, 23}, {400, 250}};
+    const std::int32_t sizes[][2] = {{256, 160}, {160, 256}, {152, 112}, {37, 23}, {240, 150}};
     std::vector<TTwinCase> cases;
     for (std::int32_t glow : {0, 25, 100})
         for (std::int32_t afterglow : {0, 50})

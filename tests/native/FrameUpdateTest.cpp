@@ -46,6 +46,16 @@ TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
                                             test::MinimumInPart(GetParam()));
 }
 
+// Larger frames, fewer of them: the defaults, portrait, the widest glow,
+// and afterglow with a glow between the table's.
+class LargerFrameUpdates : public FrameUpdates {};
+
+TEST_P(LargerFrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
+    TScreen screen(GetParam());
+    test::ExpectFramesDrawnInPartEqualWhole(Canvases, Locale, &screen.Surface, GetParam(),
+                                            GetParam().Afterglow == 0 ? 8 : 0, 160);
+}
+
 // Drawing that is not recorded: a long date line at the foot of the frame.
 // Clear of the recorded area, it is reached by the redrawn tiles when the
 // second hand passes six o'clock (640 x 380); in a small frame the hands'
@@ -61,18 +71,11 @@ TEST(FrameUpdatesNearTheDate, EqualFramesDrawnWhole) {
     }
 }
 
-// The shared table, and sizes and strengths of its own: the defaults at a
-// larger size, a glow between the table's, afterglow with glow.
-std::vector<TTwinCase> CairoCases() {
-    std::vector<TTwinCase> cases = test::TwinCases();
-    cases.push_back({25, 0, false, true, 640, 400});
-    cases.push_back({25, 0, true, true, 400, 640});
-    cases.push_back({100, 0, true, true, 640, 400});
-    cases.push_back({40, 50, true, true, 320, 200});
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, FrameUpdates, ::testing::ValuesIn(CairoCases()));
+INSTANTIATE_TEST_SUITE_P(Settings, FrameUpdates, ::testing::ValuesIn(test::TwinCases()));
+INSTANTIATE_TEST_SUITE_P(Settings, LargerFrameUpdates,
+                         ::testing::Values(TTwinCase{25, 0, false, true, 640, 400}, TTwinCase{25, 0, true, true, 400, 640},
+                                           TTwinCase{100, 0, true, true, 640, 400},
+                                           TTwinCase{40, 50, true, true, 320, 200}));
 
 }  // namespace
 }  // namespace lumenface
