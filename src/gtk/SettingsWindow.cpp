@@ -72,6 +72,10 @@ void OnSliderMoved(GtkRange* range, gpointer data) {
     w->Changed();
 }
 
+// GtkColorButton and GtkColorChooser are deprecated from GTK 4.10 on, whose
+// replacement (GtkColorDialogButton) the GTK 4.8 of Debian 12 does not have.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
 void OnColorSet(GtkColorButton* button, gpointer data) {
     auto* w = static_cast<TSettingsWindow*>(data);
     GdkRGBA rgba{};
@@ -79,6 +83,8 @@ void OnColorSet(GtkColorButton* button, gpointer data) {
     w->Form.Color = ColorOf(rgba);
     w->Changed();
 }
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 void OnOk(GtkButton*, gpointer data) {
     auto* w = static_cast<TSettingsWindow*>(data);
@@ -144,6 +150,8 @@ GtkWidget* SliderGroup(TSettingsWindow& w, GtkWidget*& slider, const char* mnemo
     return Group(mnemonic, box, slider);
 }
 
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // the colour button, as above
+
 GtkWidget* ColorRow(TSettingsWindow& w) {
     const GdkRGBA rgba = RgbaOf(w.Form.Color);
     w.Color = gtk_color_button_new_with_rgba(&rgba);
@@ -157,6 +165,8 @@ GtkWidget* ColorRow(TSettingsWindow& w) {
     gtk_box_append(GTK_BOX(row), w.Color);
     return row;
 }
+
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 GtkWidget* Buttons(TSettingsWindow& w) {
     GtkWidget* ok = gtk_button_new_with_mnemonic("_OK");

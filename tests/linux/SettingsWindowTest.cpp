@@ -303,6 +303,15 @@ TEST_F(SettingsWindow, ThePreviewShowsTheFaceChosen) {
     EXPECT_FALSE(fs::exists(File)) << "Esc wrote a settings file";
 }
 
+TEST(SettingsWithoutADisplay, SaysSoAndEndsWithOne) {
+    const TScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);
+    const e2e::TCommandResult run = e2e::RunCommand({LUMENFACE_HOST_PATH, "--settings"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find("lumenface: --settings: cannot open a display for the settings window\n"),
+              std::string::npos)
+        << run.Output;
+}
+
 // The desktop entry offers the window as an action, and the desktop's own
 // checker accepts it.
 TEST(SettingsDesktopEntry, OffersTheSettingsWindowAndValidates) {
