@@ -16,8 +16,10 @@
 #include "Sse2.h"
 #include "Types.h"
 
-// The fill's own pieces: fill.cpp alone includes them.
+// The fill's own pieces: fill.cpp alone includes them, and its own
+// translation unit alone uses them (internal linkage, for the inliner).
 namespace lumenface::raster::fill::detail {
+namespace {
 
 // Factor up to this keeps the blend's product (255 * Factor^2 per channel)
 // and the reciprocal multiplies exact in 32 bits; larger factors take the
@@ -262,4 +264,5 @@ private:
 #endif
 };
 
+}  // namespace
 }  // namespace lumenface::raster::fill::detail

@@ -24,8 +24,10 @@
 #include "FillEdge.h"
 #include "IntMath.h"
 
-// The fill's own pieces: fill.cpp alone includes them.
+// The fill's own pieces: fill.cpp alone includes them, and its own
+// translation unit alone uses them (internal linkage, for the inliner).
 namespace lumenface::raster::fill::detail {
+namespace {
 
 // Where a row's crossings fall among the surface's columns: crossings are
 // clamped to [Lo, Hi] and taken relative to Origin, the x of the first
@@ -124,4 +126,5 @@ public:
     TVec<TCount> Delta;
 };
 
+}  // namespace
 }  // namespace lumenface::raster::fill::detail

@@ -14,8 +14,10 @@
 #include "RasterInts.h"
 #include "Types.h"
 
-// The fill's own pieces: fill.cpp alone includes them.
+// The fill's own pieces: fill.cpp alone includes them, and its own
+// translation unit alone uses them (internal linkage, for the inliner).
 namespace lumenface::raster::fill::detail {
+namespace {
 
 // The working arrays of one fill come from a block on the stack (see
 // FillPolygon) and only spill to the heap for large polygons.
@@ -149,4 +151,5 @@ inline void SortByX(TVec<TEdge>& Active) {
                   [](const TEdge& a, const TEdge& b) { return a.X < b.X; });
 }
 
+}  // namespace
 }  // namespace lumenface::raster::fill::detail

@@ -20,8 +20,10 @@
 
 #include "FillCoverage.h"
 
-// The fill's own pieces: fill.cpp alone includes them.
+// The fill's own pieces: fill.cpp alone includes them, and its own
+// translation unit alone uses them (internal linkage, for the inliner).
 namespace lumenface::raster::fill::detail {
+namespace {
 
 // How many rows ahead the two-edge rows prefetch the pixels they blend.
 constexpr i64 PrefetchRows = 4;
@@ -191,4 +193,5 @@ private:
     const TMath M;
 };
 
+}  // namespace
 }  // namespace lumenface::raster::fill::detail

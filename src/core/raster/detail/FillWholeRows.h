@@ -26,8 +26,10 @@
 
 #include "FillCoverage.h"
 
-// The fill's own pieces: fill.cpp alone includes them.
+// The fill's own pieces: fill.cpp alone includes them, and its own
+// translation unit alone uses them (internal linkage, for the inliner).
 namespace lumenface::raster::fill::detail {
+namespace {
 
 template <typename TMath, typename TCount>
 class TWholeRows {
@@ -340,4 +342,5 @@ private:
     TSegment* Segments = nullptr;
 };
 
+}  // namespace
 }  // namespace lumenface::raster::fill::detail
