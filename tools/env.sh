@@ -67,28 +67,42 @@ ensure_wine_prefix() {
   fi
 }
 
-XVFB_PID=
-# Starts Xvfb on the first free display number of the hundred from
-# LUMENFACE_DISPLAY_FROM (default 90, so parallel runs can keep apart) and
-# exports DISPLAY.
-start_xvfb() {
-  local size=${1:-1920x1080x24} n
-  : >"$BUILD/xvfb.log"
-  local from=${LUMENFACE_DISPLAY_FROM:-90}
+# Starts an X server, the command with %N standing for its display number, on the
+# first free display number of the hundred from LUMENFACE_DISPLAY_FROM
+# (default 90, so parallel runs can keep apart), its output appended to the
+# log. The variable named first holds the server's process from its start
+# (for a caller's cleanup); X_SERVER_DISPLAY is set once the server answers.
+start_x_server() {  # pid variable, log, command...
+  local pid_var=$1 log=$2 from=${LUMENFACE_DISPLAY_FROM:-90} n arg command pid
+  shift 2
   for n in $(seq "$from" $((from + 100))); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    echo "== display :$n" >>"$BUILD/xvfb.log"
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >>"$BUILD/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
+    echo "== display :$n" >>"$log"
+    command=()
+    for arg in "$@"; do command+=("${arg//%N/$n}"); done
+    "${command[@]}" >>"$log" 2>&1 &
+    pid=$!
+    printf -v "$pid_var" %s "$pid"
     # A busy machine can take seconds to bring a server up: wait while it lives.
     for _ in $(seq 300); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$XVFB_PID" 2>/dev/null || break
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && { X_SERVER_DISPLAY=":$n"; return 0; }
+      kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill "$XVFB_PID" 2>/dev/null; XVFB_PID=
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; printf -v "$pid_var" %s ""
   done
+  return 1
+}
+
+XVFB_PID=
+# Starts Xvfb (start_x_server) and exports DISPLAY.
+start_xvfb() {
+  local size=${1:-1920x1080x24}
+  : >"$BUILD/xvfb.log"
+  if start_x_server XVFB_PID "$BUILD/xvfb.log" Xvfb ":%N" -screen 0 "$size" -nolisten tcp -noreset; then
+    export DISPLAY=$X_SERVER_DISPLAY
+    return 0
+  fi
   echo "could not start Xvfb:" >&2
   tail -n 20 "$BUILD/xvfb.log" >&2
   return 1
@@ -125,7 +139,7 @@ MONITORS_PID=
 # The primary is not the first output, so a host that took the first output
 # for it would show it.
 start_monitors_server() {
-  local dir="$BUILD/monitors" from=${LUMENFACE_DISPLAY_FROM:-90} n
+  local dir="$BUILD/monitors"
   [ "$(id -u)" -eq 0 ] || { echo "the monitors server (Xorg) needs root" >&2; return 1; }
   mkdir -p "$dir/conf.d"
   cat >"$dir/dummy.conf" <<'CONF'
@@ -149,25 +163,11 @@ Section "Screen"
 EndSection
 CONF
   : >"$dir/server.log"
-  for n in $(seq "$from" $((from + 100))); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    echo "== display :$n" >>"$dir/server.log"
-    Xorg ":$n" -config "$dir/dummy.conf" -configdir "$dir/conf.d" -logfile "$dir/xorg-$n.log" \
-      -noreset -novtswitch -sharevts -nolisten tcp -extension XFree86-VidModeExtension >>"$dir/server.log" 2>&1 &
-    MONITORS_PID=$!
-    # A busy machine can take seconds to bring a server up: wait while it lives.
-    for _ in $(seq 300); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      kill -0 "$MONITORS_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      lay_out_monitors ":$n" && { export MONITORS_DISPLAY=":$n"; return 0; }
-      stop_monitors_server
-      break
-    fi
-    kill "$MONITORS_PID" 2>/dev/null; wait "$MONITORS_PID" 2>/dev/null; MONITORS_PID=
-  done
+  if start_x_server MONITORS_PID "$dir/server.log" Xorg ":%N" -config "$dir/dummy.conf" -configdir "$dir/conf.d" \
+    -logfile "$dir/xorg-%N.log" -noreset -novtswitch -sharevts -nolisten tcp -extension XFree86-VidModeExtension; then
+    lay_out_monitors "$X_SERVER_DISPLAY" && { export MONITORS_DISPLAY=$X_SERVER_DISPLAY; return 0; }
+    stop_monitors_server
+  fi
   echo "could not start the monitors server:" >&2
   tail -n 20 "$dir/server.log" >&2
   return 1
