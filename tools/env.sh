@@ -50,6 +50,18 @@ build_preset() {
     { grep -E -B2 -A8 'error|Error' "$BUILD/build-$preset.log" | head -80 >&2; return 1; }
 }
 
+# Configures a release build in the directory and builds the program there
+# (lumenface, or lumenface.scr with the MinGW toolchain); extra arguments go
+# to the configure step. The benchmarks measure it.
+build_release() {  # dir, configure arguments...
+  local dir=$1; shift
+  mkdir -p "$dir"
+  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DLUMENFACE_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log" >&2; return 1; }
+  cmake --build "$dir" --target lumenface -j "$JOBS" >"$dir/build.log" 2>&1 ||
+    { grep -E -B2 -A8 'error|Error' "$dir/build.log" | head -80 >&2; return 1; }
+}
+
 # Creates the Wine prefix once (kept under build/, never ~/.wine) and maps the
 # Windows core fonts to their metric-compatible Liberation fonts, so pictures
 # are the same on every machine.

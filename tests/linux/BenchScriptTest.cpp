@@ -1,6 +1,6 @@
 // The arithmetic of the cost benchmarks' shell scripts (tools/cpu-rate.sh):
-// CPU counts of a process from a made-up process file system, rates and
-// medians, with counts past what 32 bits hold, as a night's run reaches.
+// CPU counts of a process from a made-up process file system, rates, medians
+// and the tables' rows, with counts past what 32 bits hold, as a night's run reaches.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,6 +74,38 @@ TEST_F(BenchScript, CpuTimeOfSeveralProcessesAddsThem) {
     EXPECT_EQ(RunWithScript("cpu_ns_of 42 43", Proc), "7000000000\n");
     // A process that has ended counts nothing.
     EXPECT_EQ(RunWithScript("cpu_ns_of 42 44", Proc), "3000000000\n");
+}
+
+TEST_F(BenchScript, RatesOverAWindowOfEachProcessInTurn) {
+    // The window's sleep runs the processes on and the clock 30 s: 42 uses
+    // 15 s of it, 43 4.5 s.
+    const std::string Window =
+        "sleep() { [ \"$1\" = 30 ] || exit 3; touch $LUMENFACE_PROC/slept;"
+        " echo 16000000000 0 0 >$LUMENFACE_PROC/42/task/100/schedstat;"
+        " echo 5000000000 0 0 >$LUMENFACE_PROC/43/task/1/schedstat; }; "
+        "date() { [ -e $LUMENFACE_PROC/slept ] && echo 31000000000 || echo 1000000000; }; ";
+    const std::pair<const char*, const char*> Cases[] = {
+        {"rates_over 30 42 43", "0.5000 0.1500\n"},
+        {"rates_over 30 43 42", "0.1500 0.5000\n"},
+        {"rates_over 30 42 44", "0.5000 0.0000\n"},  // 44 has ended
+    };
+    for (const auto& [Command, Expected] : Cases) {
+        MakeProcess({"1000000000 0 0"});
+        fs::create_directories(Proc / "43" / "task" / "1");
+        std::ofstream(Proc / "43" / "task" / "1" / "schedstat") << "500000000 0 0\n";
+        EXPECT_EQ(RunWithScript(Window + Command, Proc), Expected) << Command;
+    }
+}
+
+TEST_F(BenchScript, TableRowHoldsEachColumnsMedianAndTheMedianOfTheSums) {
+    fs::create_directories(Proc);
+    // The sums' median (0.6) is not the medians' sum (0.7).
+    std::ofstream(Proc / "rounds") << "0.1 0.5 0.8\n0.2 0.1 0.3\n0.9 0.9 0.1\n";
+    const std::pair<const char*, const char*> Cases[] = {
+        {"medians_row host $LUMENFACE_PROC/rounds 2", "| host | 0.2000 | 0.5000 | 0.6000 | 0.3000 |\n"},
+        {"medians_row host $LUMENFACE_PROC/rounds 3", "| host | 0.2000 | 0.5000 | 0.3000 | 1.4000 |\n"},
+    };
+    for (const auto& [Command, Expected] : Cases) EXPECT_EQ(RunWithScript(Command, Proc), Expected) << Command;
 }
 
 TEST(BenchScriptRates, RatesAndMediansOfTheRounds) {
