@@ -10,7 +10,7 @@
 cpu_ns() {
   local total=0 ns _ f
   for f in "${LUMENFACE_PROC:-/proc}/$1"/task/*/schedstat; do
-    read -r ns _ <"$f" 2>/dev/null || continue
+    read -r ns _ 2>/dev/null <"$f" || continue  # a thread or process that ended
     total=$((total + ns))
   done
   echo "$total"

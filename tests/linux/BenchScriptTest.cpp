@@ -74,6 +74,8 @@ TEST_F(BenchScript, CpuTimeOfSeveralProcessesAddsThem) {
     EXPECT_EQ(RunWithScript("cpu_ns_of 42 43", Proc), "7000000000\n");
     // A process that has ended counts nothing.
     EXPECT_EQ(RunWithScript("cpu_ns_of 42 44", Proc), "3000000000\n");
+    // Nor does it write to the table's stream or the log.
+    EXPECT_EQ(RunWithScript("cpu_ns 44 2>&1", Proc), "0\n");
 }
 
 TEST_F(BenchScript, RatesOverAWindowOfEachProcessInTurn) {
