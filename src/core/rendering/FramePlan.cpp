@@ -129,7 +129,9 @@ bool TFramePlanner::MayDrawInPart(const TFrameSettings& settings) {
     } else {
         Followed.Forget();
     }
-    return kept && startsBlack && historyKnown && settings.GlowRadius == LastRadius;
+    // Settings changed since the last frame (a glow of radius 0 switched on
+    // or off, say) change pixels no call's box names.
+    return kept && startsBlack && historyKnown && settings == LastSettings;
 }
 
 bool TFramePlanner::MarkChanges(const TFrameRecorder::TChange& change, const TFrameSettings& settings) {
@@ -223,7 +225,7 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
             ChangeKnown = TChangeKnown::InPart;
             break;
     }
-    if (plan.Kind != TFrameKind::FaceDrawn) LastRadius = settings.GlowRadius;
+    if (plan.Kind != TFrameKind::FaceDrawn) LastSettings = settings;
     Last = plan.Kind;
 }
 

@@ -73,6 +73,7 @@ struct TFrameSettings {
     std::int32_t GlowRadius = 0;
     bool Glow = false;         // Glow > 0, even when the radius is 0
     bool StartsBlack = true;   // no afterglow
+    bool operator==(const TFrameSettings&) const = default;
 };
 
 class TFramePlanner {
@@ -150,7 +151,7 @@ private:
     TRegionHistory& History;
     TBuffer Buffer = TBuffer::Unknown;
     TBuffer BufferBefore = TBuffer::Unknown;  // at the start of this frame
-    std::int32_t LastRadius = 0;  // of the recorder's last frame drawn to the end
+    TFrameSettings LastSettings;  // of the recorder's last frame drawn to the end
     // What ChangedArea knows of the last frame: nothing, the boxes cleared
     // and drawn, or the tiles drawn again (PartChanged).
     enum class TChangeKnown : std::uint8_t { No, Whole, InPart };
