@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::TProcess;
 using e2e::WaitUntil;
-using linuxhost::Capture;
 using linuxhost::FaceColorOption;
-using linuxhost::TPicture;
 
 constexpr auto Generous = 30s;  // an upper bound on a busy machine, never a wait
 
@@ -69,11 +67,10 @@ protected:
     // is: in full screen its window covers the whole screen; the face is on
     // the primary monitor, and the rest of the screen is black.
     std::string FollowProblem(const TLayout& layout, bool fullScreen) {
-        const TRect primary = layout.Primary()->Rect;
         std::string problem;
         WaitUntil(
             [&] {
-                problem = ShowProblem(layout, primary, fullScreen);
+                problem = ShowProblem(layout, fullScreen);
                 return problem.empty() || !Host->Running();
             },
             Generous, 50ms);
@@ -81,7 +78,7 @@ protected:
         return problem.empty() ? "" : problem + " on " + Describe(layout);
     }
 
-    std::string ShowProblem(const TLayout& layout, const TRect& primary, bool fullScreen) {
+    std::string ShowProblem(const TLayout& layout, bool fullScreen) {
         if (fullScreen) {
             const Window window = linuxhost::FindByClass(Dpy(), "lumenface");
             const auto info = window ? linuxhost::WindowInfo(Dpy(), window) : std::nullopt;
@@ -89,13 +86,7 @@ protected:
             if (info->X != 0 || info->Y != 0 || info->Width != layout.Width || info->Height != layout.Height)
                 return "the window is at " + Describe({info->X, info->Y, info->X + info->Width, info->Y + info->Height});
         }
-        const std::optional<TPicture> screen = Capture(Dpy(), Root());
-        if (!screen || screen->Width != layout.Width || screen->Height != layout.Height)
-            return "the screen cannot be read at its size";
-        const std::string face = linuxhost::FaceProblem(*screen, primary);
-        if (!face.empty()) return "on the primary monitor " + Describe(primary) + ": " + face;
-        if (!linuxhost::BlackOutside(*screen, primary)) return "not black outside the primary monitor";
-        return "";
+        return PrimaryOnlyProblem(Dpy(), layout, {0, 0, layout.Width, layout.Height});
     }
 
     std::optional<TMonitorsDisplay> Monitors;

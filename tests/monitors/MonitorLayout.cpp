@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MonitorLayout.h"
+#include "HostChecks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,12 +119,26 @@ std::optional<TLayout> WaitForLayout(Display* display, const std::function<bool(
     return last;
 }
 
+TRect Moved(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
 linuxhost::TPicture Crop(const linuxhost::TPicture& picture, const TRect& rect) {
     linuxhost::TPicture part{rect.Width(), rect.Height(), {}};
     part.Pixels.reserve(static_cast<std::size_t>(rect.Width()) * rect.Height());
     for (int y = rect.Top; y < rect.Bottom; ++y)
         for (int x = rect.Left; x < rect.Right; ++x) part.Pixels.push_back(picture.At(x, y));
     return part;
+}
+
+std::string PrimaryOnlyProblem(Display* display, const TLayout& layout, const TRect& area) {
+    const std::optional<linuxhost::TPicture> screen = linuxhost::Capture(display, DefaultRootWindow(display));
+    if (!screen || screen->Width != layout.Width || screen->Height != layout.Height)
+        return "the screen cannot be read at its size";
+    const linuxhost::TPicture inside = Crop(*screen, area);
+    const TRect primary = Moved(layout.Primary()->Rect, -area.Left, -area.Top);
+    const std::string face = linuxhost::FaceProblem(inside, primary);
+    if (!face.empty()) return "on the primary monitor " + Describe(layout.Primary()->Rect) + ": " + face;
+    if (!linuxhost::BlackOutside(inside, primary)) return "not black outside the primary monitor";
+    return "";
 }
 
 std::string Describe(const TRect& r) {

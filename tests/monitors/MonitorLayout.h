@@ -48,8 +48,16 @@ bool ApplyLayout(Display* display, const TLayout& layout);
 // Waits until the server's layout satisfies the condition; the last one seen.
 std::optional<TLayout> WaitForLayout(Display* display, const std::function<bool(const TLayout&)>& condition);
 
+// The rectangle moved by (dx, dy).
+TRect Moved(const TRect& r, int dx, int dy);
+
 // The part of the picture inside the rectangle (which must lie inside it).
 linuxhost::TPicture Crop(const linuxhost::TPicture& picture, const TRect& rect);
+
+// What is wrong with the screen inside the area (root coordinates, inside
+// the screen) for the face on the layout's primary monitor and black
+// everywhere else there; empty when nothing is.
+std::string PrimaryOnlyProblem(Display* display, const TLayout& layout, const TRect& area);
 
 std::string Describe(const TRect& rect);
 std::string Describe(const TLayout& layout);

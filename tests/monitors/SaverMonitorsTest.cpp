@@ -22,7 +22,6 @@ using e2e::RunCommand;
 using e2e::TProcess;
 using e2e::WaitUntil;
 using e2e::WineCommand;
-using linuxhost::TPicture;
 
 const std::string FaceColorRef = "0xFF8020";  // linuxhost::FaceColor as a COLORREF
 
@@ -32,8 +31,6 @@ std::string WineRect(const TRect& r) {
     return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
            std::to_string(r.Bottom);
 }
-
-TRect Moved(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
 // Wine's virtual screen for the layout: the monitors' box, with the primary
 // monitor's corner at (0, 0).
@@ -88,16 +85,7 @@ protected:
         const std::string virtualScreen = WineRect(VirtualScreen(layout));
         if (Field(found, "screen") != virtualScreen) return "Wine's virtual screen is not " + virtualScreen + ": " + found;
         if (Field(found, "window1.rect") != virtualScreen) return "the window does not cover it: " + found;
-        const std::optional<TPicture> screen = linuxhost::Capture(Dpy(), Root());
-        if (!screen || screen->Width != layout.Width || screen->Height != layout.Height)
-            return "the screen cannot be read at its size";
-        const TRect window = layout.Bounds();
-        const TPicture inside = Crop(*screen, window);
-        const TRect primary = Moved(layout.Primary()->Rect, -window.Left, -window.Top);
-        const std::string face = linuxhost::FaceProblem(inside, primary);
-        if (!face.empty()) return "on the primary monitor " + Describe(layout.Primary()->Rect) + ": " + face;
-        if (!linuxhost::BlackOutside(inside, primary)) return "not black outside the primary monitor";
-        return "";
+        return PrimaryOnlyProblem(Dpy(), layout, layout.Bounds());  // the window
     }
 
     std::string FollowProblem(const TLayout& layout) {
