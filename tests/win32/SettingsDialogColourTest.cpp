@@ -105,18 +105,41 @@ TEST_F(SettingsDialogTest, CancelledChooserKeepsTheColourAndRepaintsTheSwatch) {
 // The swatch drawn into a memory DC through WM_DRAWITEM: the colour, the light
 // outline at (left, top)-(right-2, bottom-2) and the dark one, drawn second,
 // at (left+1, top+1)-(right-1, bottom-1).
+// A white bitmap of the screen's format, selected into a memory DC for
+// WM_DRAWITEM to draw into.
+class TWhiteDC {
+public:
+    TWhiteDC(int width, int height) {
+        const HDC screen = ::GetDC(nullptr);
+        Dc = ::CreateCompatibleDC(screen);
+        Bitmap = ::CreateCompatibleBitmap(screen, width, height);
+        ::ReleaseDC(nullptr, screen);
+        Old = ::SelectObject(Dc, Bitmap);
+        const RECT all{0, 0, width, height};
+        ::FillRect(Dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    }
+    ~TWhiteDC() {
+        ::SelectObject(Dc, Old);
+        ::DeleteObject(Bitmap);
+        ::DeleteDC(Dc);
+    }
+    TWhiteDC(const TWhiteDC&) = delete;
+    TWhiteDC& operator=(const TWhiteDC&) = delete;
+
+    HDC Dc = nullptr;
+
+private:
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ Old = nullptr;
+};
+
 TEST_F(SettingsDialogTest, SwatchHasItsTwoOutlines) {
     Store.Values["Color"] = 0x00204080;
     Open();
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 40, 30);
-    ::ReleaseDC(nullptr, screen);
-    const HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const TWhiteDC canvas(40, 30);
+    const HDC dc = canvas.Dc;
     const HGDIOBJ brushBefore = ::GetCurrentObject(dc, OBJ_BRUSH);
     const HGDIOBJ penBefore = ::GetCurrentObject(dc, OBJ_PEN);
-    RECT all{0, 0, 40, 30};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_BUTTON;
@@ -152,31 +175,19 @@ TEST_F(SettingsDialogTest, SwatchHasItsTwoOutlines) {
     // The DC comes back as it was given.
     EXPECT_EQ(::GetCurrentObject(dc, OBJ_BRUSH), brushBefore);
     EXPECT_EQ(::GetCurrentObject(dc, OBJ_PEN), penBefore);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
 }
 
 TEST_F(SettingsDialogTest, OtherOwnerDrawnIdsDrawNothing) {
     Open();
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 10, 10);
-    ::ReleaseDC(nullptr, screen);
-    const HGDIOBJ old = ::SelectObject(dc, bitmap);
-    RECT all{0, 0, 10, 10};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    const TWhiteDC canvas(10, 10);
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_BUTTON;
     item.CtlID = IDOK;
     item.hwndItem = Item(IDC_COLOR);
-    item.hDC = dc;
-    item.rcItem = all;
+    item.hDC = canvas.Dc;
+    item.rcItem = RECT{0, 0, 10, 10};
     ::SendMessageW(Dialog, WM_DRAWITEM, IDOK, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(::GetPixel(dc, 5, 5), 0x00FFFFFFu);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
+    EXPECT_EQ(::GetPixel(canvas.Dc, 5, 5), 0x00FFFFFFu);
 }
 
 }  // namespace
