@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Options.h"
@@ -30,14 +32,34 @@ private:
     std::vector<char*> Pointers;
 };
 
-THostOptions Host(std::initializer_list<std::string> args) {
-    TArgv argv(args);
+THostOptions Host(std::vector<std::string> args) {
+    TArgv argv(std::move(args));
     return ParseHostOptions(argv.Argc(), argv.Argv());
 }
 
-TSnapOptions Snap(std::initializer_list<std::string> args) {
-    TArgv argv(args);
+TSnapOptions Snap(std::vector<std::string> args) {
+    TArgv argv(std::move(args));
     return ParseSnapOptions(argv.Argc(), argv.Argv());
+}
+
+// A command line that a parser refuses, and the message it refuses it with.
+struct TBadCase {
+    std::initializer_list<std::string> Args;
+    std::string Message;
+};
+
+// Each case, handed to `parse`, ends in EUsage with the case's message.
+template <typename TParse>
+void ExpectRefused(std::span<const TBadCase> cases, TParse parse) {
+    for (const TBadCase& c : cases) {
+        const std::string args = testing::PrintToString(std::vector<std::string>(c.Args));
+        try {
+            parse(c);
+            ADD_FAILURE() << c.Message << ": accepted " << args;
+        } catch (const EUsage& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message) << args;
+        }
+    }
 }
 
 TEST(Options, SettingsOverridesApplyOnlyWhatWasGiven) {
@@ -125,11 +147,7 @@ TEST(Options, HostBackends) {
 }
 
 TEST(Options, BadHostInputNamesTheOption) {
-    struct TCase {
-        std::initializer_list<std::string> Args;
-        std::string Message;
-    };
-    const TCase cases[] = {
+    const TBadCase cases[] = {
         {{"--glow", "101"}, "--glow: expected a whole number 0..100, got '101'"},
         {{"--afterglow", "-1"}, "--afterglow: expected a whole number 0..100, got '-1'"},
         {{"--glow"}, "--glow: missing value"},
@@ -169,14 +187,7 @@ TEST(Options, BadHostInputNamesTheOption) {
         {{"-root"}, "-root: unknown option"},
         {{"root"}, "root: unexpected argument"},
     };
-    for (const TCase& c : cases) {
-        try {
-            Host(c.Args);
-            ADD_FAILURE() << c.Message << ": accepted";
-        } catch (const EUsage& e) {
-            EXPECT_EQ(std::string(e.what()), c.Message);
-        }
-    }
+    ExpectRefused(cases, [](const TBadCase& c) { Host(c.Args); });
 }
 
 TEST(Options, SnapTimesWithAndWithoutMilliseconds) {
@@ -214,12 +225,8 @@ TEST(Options, VersionHelpAndTheNamesAUserGives) {
 }
 
 TEST(Options, BadSnapInputSaysWhatIsWrong) {
-    struct TCase {
-        std::initializer_list<std::string> Args;
-        std::string Message;
-    };
     const std::string format = "--time: expected \"YYYY-MM-DD HH:MM:SS[.mmm]\" (years 1900..9999), got ";
-    const TCase cases[] = {
+    const TBadCase cases[] = {
         {{"--time", "2026-02-30 10:00:00"}, "--time: there is no day 2026-02-30"},
         {{"--time", "2025-02-29 10:00:00"}, "--time: there is no day 2025-02-29"},
         {{"--time", "2100-02-29 10:00:00"}, "--time: there is no day 2100-02-29"},
@@ -244,18 +251,13 @@ TEST(Options, BadSnapInputSaysWhatIsWrong) {
         {{"--face", "text"}, "--out: missing (where should the PNG go?)"},
         {{"--version=1"}, "--version: takes no value"},
     };
-    for (const TCase& c : cases) {
-        try {
-            std::vector<std::string> args(c.Args);
-            if (std::find(args.begin(), args.end(), "--out") == args.end() && c.Message.find("--out") != 0)
-                args.insert(args.end(), {"--out", "x.png"});
-            TArgv full(args);
-            ParseSnapOptions(full.Argc(), full.Argv());
-            ADD_FAILURE() << c.Message << ": accepted";
-        } catch (const EUsage& e) {
-            EXPECT_EQ(std::string(e.what()), c.Message);
-        }
-    }
+    // A case not about --out gets one, so that only its own fault is refused.
+    ExpectRefused(cases, [](const TBadCase& c) {
+        std::vector<std::string> args(c.Args);
+        if (std::find(args.begin(), args.end(), "--out") == args.end() && c.Message.find("--out") != 0)
+            args.insert(args.end(), {"--out", "x.png"});
+        Snap(std::move(args));
+    });
 }
 
 }  // namespace
