@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace lumenface::e2e {
@@ -14,6 +16,8 @@ namespace {
 constexpr int NextButton = 1;
 constexpr int HeaderTitle = 1037;
 constexpr DWORD WaitMs = 60000;
+constexpr DWORD SettleIntervalMs = 100;
+constexpr DWORD SettleLimitMs = 10000;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
@@ -147,14 +151,39 @@ void ClearCheckBoxes(HWND inner) {
             SendMessageW(control, BM_CLICK, 0, 0);
 }
 
+// What the page shows: the heading, each visible control's class and text,
+// the details list's length and the Next button's text.
+std::vector<std::wstring> PageTexts(HWND outer, HWND inner) {
+    std::vector<std::wstring> texts{TextOf(GetDlgItem(outer, HeaderTitle)), TextOf(GetDlgItem(outer, NextButton))};
+    for (HWND control : VisibleControls(inner)) {
+        texts.push_back(ClassOf(control));
+        texts.push_back(ClassOf(control) == L"SysListView32"
+                            ? std::to_wstring(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0))
+                            : TextOf(control));
+    }
+    return texts;
+}
+
+// Waits until the page's texts read the same twice a short interval apart
+// (the page has filled its controls), or the limit has passed.
+void WaitForSettledPage(HWND outer, HWND inner) {
+    std::vector<std::wstring> last = PageTexts(outer, inner);
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < SettleLimitMs;) {
+        Sleep(SettleIntervalMs);
+        std::vector<std::wstring> now = PageTexts(outer, inner);
+        if (now == last) return;
+        last = std::move(now);
+    }
+}
+
 // Waits for a page other than `last` whose Next button is enabled (its work
-// is done); null when the wizard has closed.
+// is done) and whose texts have settled; null when the wizard has closed.
 HWND WaitForNextPage(HWND outer, HWND last) {
     const DWORD start = GetTickCount();
     while (IsWindow(outer) && GetTickCount() - start < WaitMs) {
         const HWND page = CurrentPage(outer);
         if (page != nullptr && page != last && IsWindowEnabled(GetDlgItem(outer, NextButton))) {
-            Sleep(300);  // let the page finish filling its controls
+            WaitForSettledPage(outer, page);
             return page;
         }
         Sleep(50);
