@@ -91,7 +91,7 @@ Var WelcomeText
 !insertmacro MUI_UNPAGE_COMPONENTS
 !define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_UNPAGE_INSTFILES
-!define MUI_FINISHPAGE_TITLE "Lumenface has been removed"
+!define MUI_FINISHPAGE_TITLE "${PRODUCT} has been removed"
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} has been removed from your computer.$\r$\n$\r$\nClick Finish to close this wizard."
 !insertmacro MUI_UNPAGE_FINISH
 
@@ -341,7 +341,7 @@ Section "un.${PRODUCT} screen saver" UnSecSaver
   ${SAY} "Removed the uninstaller and the Apps & features entry"
 SectionEnd
 
-Section /o "un.Remove my Lumenface settings" UnSecSettings
+Section /o "un.Remove my ${PRODUCT} settings" UnSecSettings
   DeleteRegKey HKCU "${SETTINGS_KEY}"
   DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
   ${SAY} "Removed the settings in HKCU\${SETTINGS_KEY}"

@@ -1,5 +1,6 @@
 // The setup program's and the uninstaller's pages as a user reads them,
 // walked page by page through the default button by the Windows helper.
+#include <algorithm>
 #include <sstream>
 
 #include "InstallerFixture.h"
@@ -109,6 +110,7 @@ TEST_F(InstallerPagesTest, TheUninstallerWalksToAFinishPageWithNoSpaceLine) {
     EXPECT_EQ(walk.Pages[2].Log, log);
     EXPECT_EQ(walk.Pages[3].Button, "&Finish");
     EXPECT_TRUE(Mentions(walk.Pages[3], "has been removed")) << walk.Output;
+    EXPECT_TRUE(std::ranges::count(walk.Pages[3].Texts, "Lumenface has been removed")) << "the finish page's title";
     ExpectTidyPages(walk);
     ExpectNothingInstalled();
 }
