@@ -39,27 +39,38 @@ logged() {  # log, command...
   "$@" >"$log" 2>&1
 }
 
+# Runs a CMake configure step with its output in the log, shown whole when
+# it fails.
+configure_logged() {  # log, cmake arguments...
+  local log=$1; shift
+  logged "$log" cmake "$@" || { cat "$log" >&2; return 1; }
+}
+
+# Runs a CMake build step with its output in the log; when it fails, shows
+# the lines around its errors.
+build_logged() {  # log, cmake --build arguments...
+  local log=$1; shift
+  logged "$log" cmake --build "$@" || { grep -E -B2 -A8 'error|Error' "$log" | head -80 >&2; return 1; }
+}
+
 # Configures and builds one CMake preset; extra arguments go to the configure step.
 build_preset() {
   local preset=$1; shift
-  timed "configuring $preset" logged "$BUILD/configure-$preset.log" \
-    cmake --preset "$preset" -DLUMENFACE_WERROR=ON "$@" ||
-    { cat "$BUILD/configure-$preset.log" >&2; return 1; }
-  PROGRESS_LOG="$BUILD/build-$preset.log" timed "building $preset" logged "$BUILD/build-$preset.log" \
-    cmake --build --preset "$preset" -j "$JOBS" ||
-    { grep -E -B2 -A8 'error|Error' "$BUILD/build-$preset.log" | head -80 >&2; return 1; }
+  timed "configuring $preset" configure_logged "$BUILD/configure-$preset.log" \
+    --preset "$preset" -DLUMENFACE_WERROR=ON "$@" || return 1
+  PROGRESS_LOG="$BUILD/build-$preset.log" timed "building $preset" build_logged "$BUILD/build-$preset.log" \
+    --preset "$preset" -j "$JOBS"
 }
 
 # Configures a release build in the directory and builds the program there
-# (lumenface, or lumenface.scr with the MinGW toolchain); extra arguments go
-# to the configure step. The benchmarks measure it.
+# (lumenface, or lumenface.scr with the MinGW toolchain), logged in its
+# configure.log and build.log; extra arguments go to the configure step. The
+# benchmarks measure it, and the Debian package is made from it.
 build_release() {  # dir, configure arguments...
   local dir=$1; shift
   mkdir -p "$dir"
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DLUMENFACE_WERROR=ON "$@" >"$dir/configure.log" 2>&1 ||
-    { cat "$dir/configure.log" >&2; return 1; }
-  cmake --build "$dir" --target lumenface -j "$JOBS" >"$dir/build.log" 2>&1 ||
-    { grep -E -B2 -A8 'error|Error' "$dir/build.log" | head -80 >&2; return 1; }
+  configure_logged "$dir/configure.log" -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DLUMENFACE_WERROR=ON "$@" &&
+    build_logged "$dir/build.log" "$dir" --target lumenface -j "$JOBS"
 }
 
 # Creates the Wine prefix once (kept under build/, never ~/.wine) and maps the
