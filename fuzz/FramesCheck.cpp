@@ -67,7 +67,7 @@ void Change(TFuzzInput& in, TClockBitmapRenderer& parts, TClockBitmapRenderer& w
     if (b < 240) return;
     for (TClockBitmapRenderer* r : {&parts, &whole}) {
         if (b < 244) r->Glow = (b & 1) ? 0 : 25 + (b & 2) * 37;  // 25 or 99
-        else if (b < 248) r->Afterglow = (b & 1) ? 0 : 50;
+        else if (b < 248) r->Afterglow = (b & 1) ? 0 : 50 + (b & 2) * 25;  // 50 or 100
         else if (b < 252) r->DisplayDate = !r->DisplayDate;
         else r->DisplaySeconds = !r->DisplaySeconds;
     }

@@ -21,7 +21,9 @@ namespace lumenface::test {
 // Paints `frames` frames of every face in part and whole through the
 // canvases, each copied to the target (the canvases' kind, the case's
 // size), comparing each; for each face, at least minimumInPart of them must
-// have been drawn in part. Frames start at `start`.
+// have been drawn in part: in tiles, or with afterglow over the tiles that
+// may be lit, naming less than the whole frame changed. Frames start at
+// `start`.
 inline void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale& locale, TCopyTarget target,
                                               const TTwinCase& c, int minimumInPart, int frames = TwinFrames,
                                               TSystemTime start = {2026, 3, 5, 6, 14, 23, 55, 100}) {
@@ -37,19 +39,23 @@ inline void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale&
         for (int frame = 0; frame < frames; ++frame) {
             ASSERT_EQ(PaintTwins(*parts, *whole, target, before), "")
                 << "face " << kind << " frame " << frame;
-            if (parts->LastFrameKind() == TFrameKind::InPart) ++inPart;
+            const TFrameKind drawn = parts->LastFrameKind();
+            if (drawn == TFrameKind::InPart || (drawn == TFrameKind::LitPart && NamesLessThanTheFrame(*parts)))
+                ++inPart;
             StepTwinClock(clock, frame);
         }
         EXPECT_GE(inPart, minimumInPart) << "face " << kind << " drawn in part";
     }
 }
 
-// Frames in part need a black start; in a small frame, or one with the
+// Frames in tiles need a black start; in a small frame, or one with the
 // widest glow, the tiles to draw again soon cover most of it and many
 // frames are drawn whole; so are those a date line near what moves
-// takes in. Without the seconds most frames are the last one again.
+// takes in. Without the seconds most frames are the last one again. With
+// afterglow every frame after the first is faded and blurred where it may
+// be lit and leaves something of the frame unchanged.
 inline int MinimumInPart(const TTwinCase& c) {
-    if (c.Afterglow != 0) return 0;
+    if (c.Afterglow != 0) return TwinFrames - 1;
     return c.Width >= 240 && c.Glow < 100 && c.Seconds ? TwinFrames / 20 : 5;
 }
 

@@ -30,19 +30,21 @@ inline std::ostream& operator<<(std::ostream& out, const TTwinCase& c) {
                << (c.Seconds ? " seconds " : " no seconds ") << c.Width << "x" << c.Height;
 }
 
-// Glow 0, 25 and 100, afterglow 0 and 50, the date and the seconds on and
+// Glow 0, 25 and 100, afterglow 0, 50 and 100, the date and the seconds on and
 // off, each in one of a few sizes (landscape, portrait, a preview, tiles
-// cut by the frame's edges).
+// cut by the frame's edges); afterglow 100 after the rest, so that the
+// others keep their sizes.
 inline std::vector<TTwinCase> TwinCases() {
     const std::int32_t sizes[][2] = {{256, 160}, {160, 256}, {152, 112}, {37, 23}, {240, 150}};
     std::vector<TTwinCase> cases;
-    for (std::int32_t glow : {0, 25, 100})
-        for (std::int32_t afterglow : {0, 50})
-            for (bool date : {false, true})
-                for (bool seconds : {true, false}) {
-                    const auto& size = sizes[cases.size() % std::size(sizes)];
-                    cases.push_back({glow, afterglow, date, seconds, size[0], size[1]});
-                }
+    for (const auto& afterglows : {std::vector<std::int32_t>{0, 50}, std::vector<std::int32_t>{100}})
+        for (std::int32_t glow : {0, 25, 100})
+            for (std::int32_t afterglow : afterglows)
+                for (bool date : {false, true})
+                    for (bool seconds : {true, false}) {
+                        const auto& size = sizes[cases.size() % std::size(sizes)];
+                        cases.push_back({glow, afterglow, date, seconds, size[0], size[1]});
+                    }
     return cases;
 }
 
@@ -81,6 +83,20 @@ inline std::string OutsideChanges(const std::vector<std::uint32_t>& before, cons
             if (!held) return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     return "";
+}
+
+// Whether the renderer's last frame names a changed area that leaves out
+// at least one pixel of the frame: a frame the host need not copy whole.
+inline bool NamesLessThanTheFrame(const TBitmapRenderer& r) {
+    TDrawnArea changed;
+    if (!r.ChangedArea(changed)) return false;
+    std::vector<std::uint8_t> inside(std::size_t(r.Width) * std::size_t(r.Height), 0);
+    for (const TRect& box : changed.Boxes()) {
+        const TRect b = Intersection(box, {0, 0, r.Width, r.Height});
+        for (std::int32_t y = b.Top; y < b.Bottom; ++y)
+            std::fill_n(inside.begin() + std::ptrdiff_t(y) * r.Width + b.Left, std::max(b.Right - b.Left, 0), 1);
+    }
+    return std::find(inside.begin(), inside.end(), 0) != inside.end();
 }
 
 // Paints one frame on both renderers (same size, same clock) and returns

@@ -41,7 +41,8 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
       Followed(width, height),
       Changed(width, height),
       Redrawn(width, height),
-      Columns(width, height) {
+      Columns(width, height),
+      Lit(width, height) {
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles =
         static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
@@ -53,6 +54,7 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
 
 void TFramePlanner::BeginFrame() {
     ChangeKnown = TChangeKnown::No;
+    LitFollowed = false;
     BufferBefore = Buffer;
     // The recorder's last frame no longer counts as drawn until this one is.
     if (Buffer == TBuffer::Recorded) Buffer = TBuffer::Drawn;
@@ -198,10 +200,60 @@ void TFramePlanner::StartWhole(TCanvas& canvas, const TFrameSettings& settings) 
     Buffer = TBuffer::Unknown;  // until everything this frame draws is noted
 }
 
-void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings) {
+std::optional<std::span<const TRect>> TFramePlanner::StartAfterglow(bool inPart) {
+    LitFollowed = inPart;
+    if (!inPart) return std::nullopt;
+    // Black outside DrawnNow, or after a frame drawn in part or one that
+    // did not finish, lit anywhere.
+    LitKnown = BufferBefore == TBuffer::Drawn || BufferBefore == TBuffer::Recorded;
+    Lit.Start(LitKnown ? &DrawnNow : nullptr);
+    if (!LitKnown) return std::nullopt;
+    return Lit.Runs();
+}
+
+void TFramePlanner::Faded(std::span<const TRect> rects) {
+    if (LitFollowed) Lit.Changed(rects);
+}
+
+void TFramePlanner::NoteCleared(const TRect& box) {
+    if (LitFollowed) Lit.Changed(std::span<const TRect>(&box, 1));
+}
+
+TGlowArea TFramePlanner::GlowArea(const TFrameSettings& settings) {
+    // After a black start every pixel outside the drawn area is black.
+    if (settings.StartsBlack) return TGlowArea::Near(DrawnNow);
+    if (!LitFollowed) return {};
+    Lit.Drew(DrawnNow.Boxes());
+    Lit.BlurArea(settings.GlowRadius);
+    return TGlowArea::RecordedIn(Lit.BlurRows(), Lit.BlurColumns());
+}
+
+void TFramePlanner::FinishAfterglow(const TFramePlan& plan, const TFrameSettings& settings,
+                                    const TPixelSurface& surface) {
+    Lit.Drew(DrawnNow.Boxes());
+    if (settings.Glow) {
+        Lit.Changed(History.BlurredRows());
+        Lit.ChangedColumns(History.BlurredColumns());
+    }
+    Lit.Settle(surface);
+    DrawnNow.Clear();
+    Lit.LitInto(DrawnNow);
+    Buffer = plan.Kind == TFrameKind::Replayed ? TBuffer::Recorded : TBuffer::Drawn;
+    // What the host was given last is the frame before, unless that frame
+    // did not finish or there was none.
+    PartChanged.Clear();
+    Lit.ChangedInto(PartChanged);
+    ChangeKnown = BufferBefore == TBuffer::Unknown ? TChangeKnown::No : TChangeKnown::InPart;
+}
+
+void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface) {
     switch (plan.Kind) {
         case TFrameKind::FaceDrawn:
         case TFrameKind::Replayed:
+            if (!settings.StartsBlack && LitFollowed) {
+                FinishAfterglow(plan, settings, surface);
+                break;
+            }
             if (settings.StartsBlack) {
                 Buffer = plan.Kind == TFrameKind::Replayed ? TBuffer::Recorded : TBuffer::Drawn;
             } else {
@@ -224,9 +276,10 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
             for (const TRect& r : InnerRuns) PartChanged.Add(r);
             ChangeKnown = TChangeKnown::InPart;
             break;
+        case TFrameKind::LitPart: break;  // never planned
     }
     if (plan.Kind != TFrameKind::FaceDrawn) LastSettings = settings;
-    Last = plan.Kind;
+    Last = LitFollowed && LitKnown ? TFrameKind::LitPart : plan.Kind;
 }
 
 void TFramePlanner::KeepRing(const TPixelSurface& surface) {

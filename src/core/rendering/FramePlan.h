@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "DrawnArea.h"
 #include "FrameRecorder.h"
 #include "HistoryChanges.h"
+#include "LitTiles.h"
 #include "RegionHistory.h"
 #include "TileSet.h"
 #include "Types.h"
@@ -42,6 +44,9 @@ enum class TFrameKind : std::uint8_t {
     Replayed,   // the recorded calls are played back over the whole frame
     Unchanged,  // the same calls as the last frame, which the buffer holds
     InPart,     // drawn again only in tiles
+    // With afterglow: drawn or played back whole, faded and blurred only
+    // over the tiles where the buffer may be lit.
+    LitPart,
 };
 
 // How the tiles of a frame drawn in part are blurred.
@@ -95,9 +100,23 @@ public:
     TFramePlan PlanFaceDrawn();
     // A frame taken down by Capture.
     TFramePlan PlanRecorded(const TFrameSettings& settings);
-    // The frame was drawn to the end as planned, what it drew through the
-    // canvas taken into Drawn().
-    void Finished(const TFramePlan& plan, const TFrameSettings& settings);
+    // The frame was drawn to the end as planned into `surface`, what it drew
+    // through the canvas taken into Drawn().
+    void Finished(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface);
+
+    // Frames with afterglow, before the fade: where the buffer may be lit
+    // (none when it is not known). With `inPart` off the frame is drawn the
+    // plain way, every pixel of the history faded and blurred.
+    std::optional<std::span<const TRect>> StartAfterglow(bool inPart);
+    // The fade dimmed these rectangles.
+    void Faded(std::span<const TRect> rects);
+    // A black fill the face made in the box; with afterglow it darkens
+    // pixels that were lit.
+    void NoteCleared(const TRect& box);
+    // Where a frame drawn whole blurs, after its first pass: near what it
+    // drew for a frame that started black, near what may be lit with
+    // afterglow.
+    TGlowArea GlowArea(const TFrameSettings& settings);
 
     // Frames drawn whole. StartWhole makes a frame that starts black black:
     // only the boxes the last frame drew in when they are known, the whole
@@ -115,14 +134,19 @@ public:
     // before are known; when they are, adds them to `into` (for a frame
     // drawn in part the tiles drawn again; otherwise the boxes the frame
     // before drew in, which the black start cleared, and those this frame
-    // drew in, every other pixel black in both). Not known after the first
-    // frame, a frame with afterglow or the one after it, a frame drawn whole
-    // after one drawn in part, or a frame that did not finish.
+    // drew in, every other pixel black in both; with afterglow the tiles it
+    // changed). Not known after the first frame, a frame that did not
+    // finish or the one after it, a frame that starts black drawn whole
+    // after one drawn in part, or a frame with afterglow drawn the plain
+    // way or the one after it.
     bool ChangedArea(TDrawnArea& into) const;
     // How the last frame that was drawn to the end was drawn.
     TFrameKind LastKind() const { return Last; }
 
 private:
+    // After a frame with afterglow drawn whole: the tiles it changed read
+    // again, and what is lit kept as the drawn area.
+    void FinishAfterglow(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface);
     // What the planner knows of the frame buffer.
     enum class TBuffer : std::uint8_t {
         Unknown,   // any pixel may be lit
@@ -187,6 +211,11 @@ private:
     // Recorded), and what the last black start cleared.
     TDrawnArea DrawnNow;
     TDrawnArea Cleared;
+    // With afterglow: where the buffer may be lit, tile by tile, followed
+    // through this frame (LitFollowed) from a known start (LitKnown).
+    TLitTiles Lit;
+    bool LitFollowed = false;
+    bool LitKnown = false;
 };
 
 template <typename TDraw>

@@ -145,9 +145,15 @@ void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
     AddToSlot(slot.Columns, Scanned);
 }
 
-void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow) {
-    PassRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
-    PassRows.Intersect(FullRowsRegion);
+std::span<const TRect> TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow,
+                                                     std::optional<std::span<const TRect>> lit) {
+    if (lit) {
+        PassRows.AssignBanded(*lit);
+        PassRows.Intersect(SlotsUnion(RowsUnion, History, &THistorySlot::Rows));
+    } else {
+        PassRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
+        PassRows.Intersect(FullRowsRegion);
+    }
     const std::span<const TRect> rects = PassRows.Rects();
     // Above 150 the products would carry into the neighbouring channel, and
     // above 100 bright remains outlive the 20 frames the history fades them
@@ -155,6 +161,7 @@ void TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t af
     const std::int32_t held = std::clamp(afterglow, 0, 100);
     ScaleRects(surface, rects.data(), static_cast<std::int32_t>(rects.size()),
                static_cast<std::uint32_t>(held), 150);
+    return rects;
 }
 
 template <typename TField>
@@ -240,6 +247,8 @@ void TRegionHistory::GlowPass(const TPixelSurface& surface, std::int32_t radius,
     }
     BlurSpans(surface, rows.data(), static_cast<std::int32_t>(rows.size()), radius, columns.data(),
               static_cast<std::int32_t>(columns.size()), radius, Blurring);
+    LastRows = rows;
+    LastColumns = columns;
 }
 
 bool TRegionHistory::MeetsRecords(const TRect& box) const {

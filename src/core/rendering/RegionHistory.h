@@ -74,11 +74,19 @@ public:
     void RecordPolygon(TPoint* points, std::int32_t count);
 
     // Dims the pixels under the union of every slot to afterglow / 150 of
-    // their value, afterglow held to 0..100.
-    void AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow);
+    // their value, afterglow held to 0..100; with `lit` (a banded list
+    // inside the frame that holds every pixel that is not 0) only the union
+    // within it, since black stays black. Returns the rectangles it dimmed,
+    // valid until the next pass.
+    std::span<const TRect> AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow,
+                                         std::optional<std::span<const TRect>> lit = std::nullopt);
     // Blurs the pixels under the union of every slot, rows and columns, by
     // the radius, within the area (TGlowArea).
     void GlowPass(const TPixelSurface& surface, std::int32_t radius, const TGlowArea& area = TGlowArea{});
+    // The rectangles the last glow pass blurred, rows and columns (x and y
+    // exchanged), valid until the next pass.
+    std::span<const TRect> BlurredRows() const { return LastRows; }
+    std::span<const TRect> BlurredColumns() const { return LastColumns; }
     // Whether one shape recorded into the current slot since it was
     // started holds every pixel of the box (frame coordinates): then the
     // slot, and so the union of all, does, and the blur of pixels inside
@@ -127,6 +135,7 @@ private:
     std::vector<TRect> Both;
     std::vector<TRect> RowRects;
     std::vector<TRect> ColumnRects;
+    std::span<const TRect> LastRows, LastColumns;
     TBlurBuffers Blurring;
 };
 

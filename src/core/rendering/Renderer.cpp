@@ -47,7 +47,7 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     const TPixelSurface surface = Surface();
     const TFrameSettings settings = FrameSettings();
     Planner.BeginFrame();
-    if (Afterglow > 0) AfterglowPass(surface);
+    if (Afterglow > 0) Planner.Faded(AfterglowPass(surface, Planner.StartAfterglow(DrawsChangesOnly)));
     Recording = Glow > 0 || Afterglow > 0;
     const TFramePlan plan = Plan(settings);
     switch (plan.Kind) {
@@ -69,8 +69,9 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
             break;
         case TFrameKind::Unchanged: break;
         case TFrameKind::InPart: DrawInPart(surface, plan); break;
+        case TFrameKind::LitPart: break;  // how a frame ended up, never a plan
     }
-    Planner.Finished(plan, settings);
+    Planner.Finished(plan, settings, surface);
     MemDC->CopyTo(dc, Bounds.Left, Bounds.Top);
 }
 
@@ -89,10 +90,10 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
     if (settings.Glow) {
         TDrawnArea& drawn = Planner.Drawn();
         MemDC->TakeDrawnArea(drawn);
-        // After a black start every pixel outside the drawn area is black.
-        GlowPass(surface, settings.GlowRadius, settings.StartsBlack ? TGlowArea::Near(drawn) : TGlowArea{});
-        // Each pass moves a pixel's light at most the radius along its axis.
-        drawn.Grow(settings.GlowRadius);
+        GlowPass(surface, settings.GlowRadius, Planner.GlowArea(settings));
+        // Each pass moves a pixel's light at most the radius along its axis;
+        // with afterglow the planner reads where the light went instead.
+        if (settings.StartsBlack) drawn.Grow(settings.GlowRadius);
         pass(1);  // the face again, sharp on its blurred copy
     }
     MemDC->TakeDrawnArea(Planner.Drawn());
@@ -202,7 +203,10 @@ void TClockBitmapRenderer::ClearDateTail(TCanvas& dc, std::int32_t top) {
     if (dc.TextBox(5, top, DateText, glyphs)) DateBox = BoundingBox(DateBox, glyphs);
     const TRect tail = Intersection(LastDateBox, {0, 0, Width, Height});
     const bool empty = tail.Left >= tail.Right || tail.Top >= tail.Bottom;
-    if (!empty && !Contains(DateBox, tail)) dc.FillBlack(tail);
+    if (!empty && !Contains(DateBox, tail)) {
+        dc.FillBlack(tail);
+        NoteCleared(tail);
+    }
 }
 
 }  // namespace lumenface

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -90,8 +91,9 @@ public:
     TPixelSurface Surface() const;
 
     // The afterglow pass with this renderer's Afterglow.
-    void AfterglowPass(const TPixelSurface& surface) {
-        TRegionHistory::AfterglowPass(surface, Afterglow);
+    std::span<const TRect> AfterglowPass(const TPixelSurface& surface,
+                                         std::optional<std::span<const TRect>> lit = std::nullopt) {
+        return TRegionHistory::AfterglowPass(surface, Afterglow, lit);
     }
 
     std::unique_ptr<TCanvas> MemDC;  // the frame buffer and its drawing context
@@ -109,6 +111,8 @@ protected:
                           COLORREF color, std::int32_t factor);
     // Declares a box holding pixels written straight to FrameBits.
     void NoteDrawn(const TRect& box) { Planner.Drawn().Add(box); }
+    // Declares a box the face filled black through MemDC.
+    void NoteCleared(const TRect& box) { Planner.NoteCleared(box); }
 
 private:
     // What this frame is drawn with.

@@ -45,6 +45,28 @@ std::vector<bool> Inside(const TDrawnArea& area, std::int32_t w, std::int32_t h)
     return inside;
 }
 
+// Paints a frame and checks its changed area against the frame before
+// (`before`, moved on to this frame): "" when it holds every pixel that
+// differs, the first one outside it otherwise. `known` and `covered` (how
+// many pixels the area covers) are set.
+std::string PaintAndCheck(TBitmapRenderer& renderer, const test::TFakeCanvas& canvas,
+                          std::vector<std::uint32_t>& before, bool& known, std::int64_t& covered) {
+    renderer.Paint(nullptr);
+    TDrawnArea changed;
+    known = renderer.ChangedArea(changed);
+    std::string outside;
+    if (known) {
+        const std::vector<bool> inside = Inside(changed, renderer.Width, renderer.Height);
+        for (std::size_t i = 0; i < before.size() && outside.empty(); ++i)
+            if (!inside[i] && before[i] != canvas.Pixels[i])
+                outside = "(" + std::to_string(i % renderer.Width) + ", " + std::to_string(i / renderer.Width) +
+                          ") changed outside the area";
+        covered = Covered(inside);
+    }
+    before = canvas.Pixels;
+    return outside;
+}
+
 TEST(RendererChangedArea, HoldsEveryPixelThatDiffersFromTheFrameBefore) {
     test::TFakeCanvasFactory canvases;
     TChangingText locale;
@@ -52,32 +74,28 @@ TEST(RendererChangedArea, HoldsEveryPixelThatDiffersFromTheFrameBefore) {
     struct Case {
         std::int32_t W, H, Glow;
         bool Seconds, Date;
+        std::int32_t Afterglow = 0;
     };
-    const Case cases[] = {{320, 200, 0, true, true},  {320, 200, 25, true, true}, {320, 200, 100, false, true},
-                          {152, 112, 10, true, false}, {40, 30, 100, true, true}, {1, 1, 0, true, true}};
+    const Case cases[] = {{320, 200, 0, true, true},     {320, 200, 25, true, true},     {320, 200, 100, false, true},
+                          {152, 112, 10, true, false},   {40, 30, 100, true, true},      {1, 1, 0, true, true},
+                          {320, 200, 0, true, true, 30}, {320, 200, 100, true, true, 100}, {152, 112, 25, false, true, 50},
+                          {40, 30, 100, true, false, 100}};
     for (const Case& c : cases)
         for (std::int32_t kind : {0, 1, 2}) {
-            const TClockSettings settings{kind, c.Date, c.Seconds, c.Glow, 0, RGB(200, 220, 255)};
+            const TClockSettings settings{kind, c.Date, c.Seconds, c.Glow, c.Afterglow, RGB(200, 220, 255)};
             auto renderer = CreateClockRenderer(settings, {0, 0, c.W, c.H}, {canvases, locale, clock});
             const test::TFakeCanvas& canvas = *canvases.Last;
             const std::string what = "face " + std::to_string(kind) + " " + std::to_string(c.W) + "x" +
-                                     std::to_string(c.H) + " glow " + std::to_string(c.Glow);
+                                     std::to_string(c.H) + " glow " + std::to_string(c.Glow) + " afterglow " +
+                                     std::to_string(c.Afterglow);
             std::vector<std::uint32_t> before = canvas.Pixels;
             bool lessThanTheFrame = false;
             for (int frame = 0; frame < 30; ++frame) {
-                renderer->Paint(nullptr);
-                TDrawnArea changed;
-                const bool known = renderer->ChangedArea(changed);
+                bool known = false;
+                std::int64_t covered = 0;
+                ASSERT_EQ(PaintAndCheck(*renderer, canvas, before, known, covered), "") << what << " frame " << frame;
                 EXPECT_EQ(known, frame > 0) << what << " frame " << frame;
-                if (known) {
-                    const std::vector<bool> inside = Inside(changed, c.W, c.H);
-                    for (std::size_t i = 0; i < before.size(); ++i)
-                        ASSERT_TRUE(inside[i] || before[i] == canvas.Pixels[i])
-                            << what << " frame " << frame << ": (" << i % c.W << ", " << i / c.W
-                            << ") changed outside the area";
-                    lessThanTheFrame |= Covered(inside) < std::int64_t{c.W} * c.H;
-                }
-                before = canvas.Pixels;
+                lessThanTheFrame |= known && covered < std::int64_t{c.W} * c.H;
                 clock.Advance(300);
             }
             if (c.W >= 152) {
@@ -86,26 +104,43 @@ TEST(RendererChangedArea, HoldsEveryPixelThatDiffersFromTheFrameBefore) {
         }
 }
 
-// Afterglow keeps the last frames' light on a frame that does not start
-// black: nothing is known of what changed, on that frame or the next.
-TEST(RendererChangedArea, UnknownWithAfterglowAndOnTheFrameAfter) {
+// With afterglow the tiles a frame changed are known from the second frame
+// on, and so are the boxes of the frame after afterglow is switched off
+// (only where the buffer was still lit is cleared) and on again. A frame
+// drawn the plain way (every pixel of the history faded and blurred) knows
+// nothing of what changed, on that frame or the next.
+TEST(RendererChangedArea, KnownWithAfterglowAndWhenItIsSwitched) {
     test::TFakeCanvasFactory canvases;
     TChangingText locale;
     TFixedClock clock{TSystemTime{2026, 3, 6, 14, 9, 59, 57, 100}};
-    for (std::int32_t kind : {0, 1, 2}) {
-        const TClockSettings settings{kind, true, true, 25, 30, RGB(200, 220, 255)};
-        auto renderer = CreateClockRenderer(settings, {0, 0, 320, 200}, {canvases, locale, clock});
-        TDrawnArea changed;
-        renderer->Paint(nullptr);
-        renderer->Paint(nullptr);
-        EXPECT_FALSE(renderer->ChangedArea(changed)) << "face " << kind;
-        renderer->Afterglow = 0;
-        renderer->Paint(nullptr);
-        EXPECT_FALSE(renderer->ChangedArea(changed)) << "face " << kind << ", the frame after";
-        renderer->Paint(nullptr);
-        EXPECT_TRUE(renderer->ChangedArea(changed)) << "face " << kind << ", two frames after";
-        EXPECT_FALSE(changed.IsEmpty());
-    }
+    struct Step {
+        std::int32_t Afterglow;
+        bool Known;
+    };
+    for (bool inPart : {true, false})
+        for (std::int32_t kind : {0, 1, 2}) {
+            const TClockSettings settings{kind, true, true, 25, 30, RGB(200, 220, 255)};
+            auto renderer = CreateClockRenderer(settings, {0, 0, 320, 200}, {canvases, locale, clock});
+            renderer->DrawsChangesOnly = inPart;
+            const test::TFakeCanvas& canvas = *canvases.Last;
+            std::vector<std::uint32_t> before = canvas.Pixels;
+            const std::vector<Step> steps =
+                inPart ? std::vector<Step>{{30, false}, {30, true}, {30, true}, {0, true}, {0, true}, {100, true}, {100, true}}
+                       : std::vector<Step>{{30, false}, {30, false}, {0, false}, {0, true}};
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                const std::string what = "face " + std::to_string(kind) + (inPart ? " in part" : " plain") +
+                                         " frame " + std::to_string(i);
+                renderer->Afterglow = steps[i].Afterglow;
+                bool known = false;
+                std::int64_t covered = 0;
+                ASSERT_EQ(PaintAndCheck(*renderer, canvas, before, known, covered), "") << what;
+                EXPECT_EQ(known, steps[i].Known) << what;
+                if (known) {
+                    EXPECT_GT(covered, 0) << what;
+                }
+                clock.Advance(1000);
+            }
+        }
 }
 
 }  // namespace

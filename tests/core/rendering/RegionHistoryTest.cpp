@@ -281,6 +281,53 @@ TEST_F(RegionHistory, ThePassesUniteAllTwentySlots) {
     EXPECT_EQ(Frame(), expected);
 }
 
+// The union of the slots within the frame, a byte per pixel.
+std::vector<char> UnionBitmap(const std::array<THistorySlot, HistorySize>& history, std::int32_t w,
+                              std::int32_t h) {
+    std::vector<char> bits(std::size_t(w * h), 0);
+    for (const THistorySlot& slot : history)
+        if (slot.Rows)
+            for (const TRect& r : slot.Rows->Rects())
+                for (std::int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
+                    for (std::int32_t x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x) bits[y * w + x] = 1;
+    return bits;
+}
+
+// Given where the frame may be lit, the fade takes the union within it
+// only: on a frame black outside the lit boxes, the same pixels as the
+// whole union, and it returns exactly the rectangles it dimmed.
+TEST_F(RegionHistory, TheFadeWithinTheLitAreaEqualsTheWholeUnionAndNamesWhatItDimmed) {
+    Face.Recording = true;
+    Face.AdvanceHistory();
+    Face.RecordRect(4, 4, 40, 30);
+    Face.AdvanceHistory();
+    Face.RecordRect(30, 20, 60, 44);
+    const std::vector<TRect> lit = {{0, 0, 16, 16}, {32, 16, 64, 32}, {16, 32, 48, 48}};  // banded
+    Noise(5);
+    std::vector<char> inLit(W * H, 0);
+    for (const TRect& r : lit)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) inLit[y * W + x] = 1;
+    for (std::int32_t i = 0; i < W * H; ++i)
+        if (!inLit[i]) Face.FrameBits[i] = 0;
+    const std::vector<std::uint32_t> before = Frame();
+    Face.Afterglow = 70;
+    Face.AfterglowPass(Face.Surface());
+    const std::vector<std::uint32_t> whole = Frame();
+    ASSERT_NE(whole, before) << "the fade changes nothing here";
+    std::copy(before.begin(), before.end(), Face.FrameBits);
+    const std::span<const TRect> dimmed = Face.AfterglowPass(Face.Surface(), std::span<const TRect>(lit));
+    EXPECT_EQ(Frame(), whole);
+    // The union within the lit boxes, and nothing else.
+    const std::vector<char> inUnion = UnionBitmap(Face.History, W, H);
+    std::vector<char> inDimmed(W * H, 0);
+    for (const TRect& r : dimmed)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y)
+            for (std::int32_t x = r.Left; x < r.Right; ++x) inDimmed[y * W + x] = 1;
+    for (std::int32_t i = 0; i < W * H; ++i)
+        ASSERT_EQ(inDimmed[i] != 0, inLit[i] && inUnion[i]) << "pixel " << i % W << ", " << i / W;
+}
+
 // Above the dialog's range the fade would carry into the next channel (past
 // 150) or leave remains the history no longer fades: it is held at 100.
 TEST_F(RegionHistory, AfterglowAboveTheDialogsRangeFadesAsHundred) {
@@ -293,18 +340,6 @@ TEST_F(RegionHistory, AfterglowAboveTheDialogsRangeFadesAsHundred) {
         Face.AfterglowPass(Face.Surface());
         EXPECT_EQ(Face.FrameBits[0], 0x00AAAAAAu) << afterglow;
     }
-}
-
-// The union of the slots within the frame, a byte per pixel.
-std::vector<char> UnionBitmap(const std::array<THistorySlot, HistorySize>& history, std::int32_t w,
-                              std::int32_t h) {
-    std::vector<char> bits(std::size_t(w * h), 0);
-    for (const THistorySlot& slot : history)
-        if (slot.Rows)
-            for (const TRect& r : slot.Rows->Rects())
-                for (std::int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, h); ++y)
-                    for (std::int32_t x = std::max(r.Left, 0); x < std::min(r.Right, w); ++x) bits[y * w + x] = 1;
-    return bits;
 }
 
 // Shapes that stay, shapes that move a little each frame, and shapes now
