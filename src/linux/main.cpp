@@ -7,9 +7,11 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ErrorText.h"
 #include "FileStore.h"
+#include "IdleSaver.h"
 #include "Host.h"
 #include "Options.h"
 #include "Settings.h"
@@ -38,6 +40,9 @@ constexpr const char* Usage =
     "  --x11                              an X11 host, through XWayland under Wayland\n"
     "  --output NAME                      Wayland, --fullscreen: the output showing the clock\n"
     "                                     (the others black); the first one unless given\n"
+    "  --idle SECONDS                     Wayland: stay running and show the saver whenever the\n"
+    "                                     seat has had no input that long (the compositor's\n"
+    "                                     ext-idle-notify-v1 or org_kde_kwin_idle)\n"
     "options (the stored settings unless given):\n"
     "  --face analog|seven-segment|text   the clock face\n"
     "  --glow N                           glow strength 0..100\n"
@@ -69,17 +74,25 @@ Window HackWindow(const THostOptions& options) {
     return *id;
 }
 
-int RunWayland(const THostOptions& options, TSignalFd& signals) {
-    std::optional<TWaylandHost> host;
+// A Wayland run, the saver's or the idle daemon's, with its messages.
+template <typename TRun, typename... TArgs>
+int RunOnWayland(TArgs&&... args) {
     try {
-        host.emplace(options, EffectiveSettings(options), signals);
+        TRun run(std::forward<TArgs>(args)...);
+        const int code = run.Run();
+        if (!run.Message().empty()) std::fprintf(stderr, "lumenface: %s\n", run.Message().c_str());
+        return code;
     } catch (const EWaylandUnavailable& e) {
         std::fprintf(stderr, "lumenface: %s\n", e.what());
         return 1;
     }
-    const int code = host->Run();
-    if (!host->Message().empty()) std::fprintf(stderr, "lumenface: %s\n", host->Message().c_str());
-    return code;
+}
+
+int RunWayland(const THostOptions& options, TSignalFd& signals) {
+    // The idle daemon reads the stored settings each time it shows the saver.
+    if (options.IdleSeconds != 0)
+        return RunOnWayland<TIdleSaver>(options, signals, [options] { return EffectiveSettings(options); });
+    return RunOnWayland<TWaylandHost>(options, EffectiveSettings(options), signals);
 }
 
 int Run(int argc, char** argv) {

@@ -280,12 +280,20 @@ THostOptions ParseHostOptions(int argc, char** argv) {
                 throw EUsage(std::string(arg) + ": cannot be combined with " +
                              (backend == THostBackend::X11 ? "--wayland" : "--x11"));
             options.Backend = backend;
+        } else if (arg == "--idle") {
+            options.IdleSeconds = static_cast<std::uint32_t>(ParseRange("--idle", args.Value(), 1, MaxIdleSeconds));
         } else if (arg == "--output") {
             options.Output = args.Value();
             if (options.Output.empty()) RejectValue("--output", "an output name such as HDMI-A-1", "");
         } else {
             args.Unknown();
         }
+    }
+    if (options.IdleSeconds != 0) {
+        if (options.Mode != THostMode::Window && options.Mode != THostMode::FullScreen)
+            throw EUsage("--idle: cannot be combined with " + std::string(modeOption));
+        if (options.Backend == THostBackend::X11) throw EUsage("--idle: cannot be combined with --x11");
+        options.Mode = THostMode::FullScreen;
     }
     const bool hack = options.Mode == THostMode::Root || options.Mode == THostMode::WindowId;
     if (hack && options.Backend == THostBackend::Wayland)
@@ -299,6 +307,7 @@ THostOptions ParseHostOptions(int argc, char** argv) {
 
 bool UsesWayland(const THostOptions& options, bool waylandDisplaySet) {
     if (options.Mode == THostMode::Root || options.Mode == THostMode::WindowId) return false;
+    if (options.IdleSeconds != 0) return true;
     if (options.Backend != THostBackend::Auto) return options.Backend == THostBackend::Wayland;
     return waylandDisplaySet;
 }

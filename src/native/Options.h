@@ -120,18 +120,23 @@ struct THostOptions {
     std::uint32_t WindowId = 0;  // for THostMode::WindowId
     bool NoShm = false;          // frames through XPutImage even where MIT-SHM is offered
     std::string Output;          // Wayland: the output that shows the clock; empty for the first
+    std::uint32_t IdleSeconds = 0;  // --idle: the saver after this long idle, again and again; 0 without
     TSettingsOverrides Settings;
 };
 
 // Whether the run goes through the Wayland host: the hack modes name X11
-// windows and always use X11; otherwise --wayland or --x11, else whether a
-// Wayland display is named.
+// windows and always use X11, --idle needs the compositor's idle
+// notification; otherwise --wayland or --x11, else whether a Wayland display
+// is named.
 bool UsesWayland(const THostOptions& options, bool waylandDisplaySet);
 
 // A window id in decimal or 0x-hex, 1..0xFFFFFFFF; nullopt otherwise.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // Raises EUsage for a bad option or value, and for two modes at once.
+// --idle is the full-screen saver; it takes no other mode but --fullscreen,
+// and not --x11.
+constexpr std::int64_t MaxIdleSeconds = 4294967;  // the compositor takes milliseconds in 32 bits
 THostOptions ParseHostOptions(int argc, char** argv);
 
 }  // namespace lumenface

@@ -7,6 +7,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "ext-idle-notify-v1-client-protocol.h"
+#include "idle-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -47,6 +49,10 @@ LUMENFACE_WL_OWNER(TXdgOutputManager, zxdg_output_manager_v1, zxdg_output_manage
 LUMENFACE_WL_OWNER(TXdgOutput, zxdg_output_v1, zxdg_output_v1_destroy);
 LUMENFACE_WL_OWNER(TLayerShell, zwlr_layer_shell_v1, zwlr_layer_shell_v1_destroy);
 LUMENFACE_WL_OWNER(TLayerSurface, zwlr_layer_surface_v1, zwlr_layer_surface_v1_destroy);
+LUMENFACE_WL_OWNER(TIdleNotifier, ext_idle_notifier_v1, ext_idle_notifier_v1_destroy);
+LUMENFACE_WL_OWNER(TIdleNotification, ext_idle_notification_v1, ext_idle_notification_v1_destroy);
+LUMENFACE_WL_OWNER(TKdeIdle, org_kde_kwin_idle, org_kde_kwin_idle_destroy);
+LUMENFACE_WL_OWNER(TKdeIdleTimeout, org_kde_kwin_idle_timeout, org_kde_kwin_idle_timeout_release);
 LUMENFACE_WL_OWNER(TXkbContext, xkb_context, xkb_context_unref);
 LUMENFACE_WL_OWNER(TXkbKeymap, xkb_keymap, xkb_keymap_unref);
 LUMENFACE_WL_OWNER(TXkbState, xkb_state, xkb_state_unref);

@@ -1,14 +1,12 @@
 #include "WaylandHost.h"
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
-#include "OSError.h"
+#include "Connection.h"
+#include "EventWait.h"
 #include "SaverRules.h"
 
 namespace lumenface {
@@ -48,21 +46,14 @@ const xdg_wm_base_listener TWaylandHost::WmBaseListener = {
 
 TWaylandHost::TWaylandHost(const THostOptions& options, const TClockSettings& settings, TSignalFd& signals)
     : Options(options), Settings(settings), Signals(signals), FullScreen(options.Mode == THostMode::FullScreen) {
-    Display.reset(wl_display_connect(nullptr));
-    if (!Display) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        throw EWaylandUnavailable(std::string("cannot connect to the Wayland display '") +
-                                  (name && *name ? name : "wayland-0") + "'");
-    }
+    Display = Connect();
     Registry.reset(wl_display_get_registry(Display.get()));
     wl_registry_add_listener(Registry.get(), &RegistryListener, this);
     // The globals, then what each output and seat says of itself (outputs
     // announced before the output manager take their places from it now).
-    if (wl_display_roundtrip(Display.get()) < 0)
-        throw EWaylandUnavailable("the Wayland compositor closed the connection");
+    Roundtrip(Display.get());
     for (const auto& output : Outputs) output->UseXdgOutput(OutputPlaces.get());
-    if (wl_display_roundtrip(Display.get()) < 0)
-        throw EWaylandUnavailable("the Wayland compositor closed the connection");
+    Roundtrip(Display.get());
     if (!Compositor || !Shm) throw EWaylandUnavailable("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!WmBase && !(FullScreen && Layers))
         throw EWaylandUnavailable("the Wayland compositor offers no xdg_wm_base for windows");
@@ -207,7 +198,6 @@ int TWaylandHost::Run() {
     const auto period = std::chrono::milliseconds(FramePeriodMs);
     auto nextTick = TMonotonic::now() + period;
     wl_display* display = Display.get();
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {Signals.Fd(), POLLIN, 0}};
     while (Running) {
         Dispatch();
         if (!Running) break;
@@ -217,27 +207,16 @@ int TWaylandHost::Run() {
             nextTick += period;
             if (nextTick <= now) nextTick = now + period;  // after a stall: no burst of frames
         }
-        while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
-        wl_display_flush(display);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - TMonotonic::now());
-        const int ready = poll(fds, 2, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
-        if (ready < 0 && errno != EINTR) {
-            wl_display_cancel_read(display);
-            throw EOSError(errno, std::strerror(errno));
-        }
-        if (ready > 0 && (fds[0].revents & POLLIN)) {
-            if (wl_display_read_events(display) < 0) {
-                ExitCode = 1;
-                End("the Wayland compositor closed the connection");
-            }
-        } else {
-            wl_display_cancel_read(display);
-        }
-        if (ready > 0 && (fds[0].revents & (POLLERR | POLLHUP)) && !(fds[0].revents & POLLIN)) {
+        const TWake wake = WaitForEvents(display, Signals, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
+        if (wake.Lost) {
             ExitCode = 1;
             End("the Wayland compositor closed the connection");
         }
-        if ((fds[1].revents & POLLIN) && Signals.Take() != 0) End("");
+        if (wake.Signalled) {
+            StoppedBySignal = true;
+            End("");
+        }
     }
     return ExitCode;
 }

@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,18 +33,13 @@
 #include "Signals.h"
 #include "SystemClock.h"
 
+#include "Connection.h"
 #include "Outputs.h"
 #include "Seat.h"
 #include "Surface.h"
 #include "WaylandHandles.h"
 
 namespace lumenface {
-
-// The compositor cannot be reached, or lacks what the run needs.
-class EWaylandUnavailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TWaylandHost : private TInputSink {
 public:
@@ -57,6 +51,8 @@ public:
     // when there is something to say.
     int Run();
     const std::string& Message() const { return EndMessage; }
+    // Whether SIGTERM or SIGINT ended the run.
+    bool Stopped() const { return StoppedBySignal; }
 
 private:
     static const wl_registry_listener RegistryListener;
@@ -101,6 +97,7 @@ private:
     TPoint Pointer{};
 
     bool Running = true;
+    bool StoppedBySignal = false;
     int ExitCode = 0;
     std::string EndMessage;
 };

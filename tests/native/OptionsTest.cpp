@@ -98,6 +98,10 @@ TEST(Options, HostModes) {
         {{"--root", "--window-id", "7", "--root"}, THostMode::WindowId, 7},
         {{"--settings"}, THostMode::Settings, 0},
         {{"--settings", "--settings"}, THostMode::Settings, 0},
+        // --idle is the saver, with or without --fullscreen.
+        {{"--idle", "300"}, THostMode::FullScreen, 0},
+        {{"--fullscreen", "--idle=1"}, THostMode::FullScreen, 0},
+        {{"--idle", "5", "--fullscreen"}, THostMode::FullScreen, 0},
     };
     for (const TCase& c : cases) {
         const THostOptions options = Host(c.Args);
@@ -135,6 +139,9 @@ TEST(Options, HostBackends) {
         {{"--root"}, false, false},
         {{"--root", "--x11"}, false, false},
         {{"--window-id", "0x400007"}, false, false},
+        // Only a compositor tells when the seat is idle.
+        {{"--idle", "300"}, true, true},
+        {{"--idle", "300", "--wayland", "--output", "HEADLESS-2"}, true, true},
     };
     for (const TCase& c : cases) {
         const THostOptions options = Host(c.Args);
@@ -144,6 +151,9 @@ TEST(Options, HostBackends) {
     }
     EXPECT_EQ(Host({"--fullscreen", "--output=HEADLESS-2"}).Output, "HEADLESS-2");
     EXPECT_EQ(Host({"--fullscreen"}).Output, "");
+    EXPECT_EQ(Host({"--idle", "300"}).IdleSeconds, 300u);
+    EXPECT_EQ(Host({"--idle=4294967"}).IdleSeconds, 4294967u);
+    EXPECT_EQ(Host({"--fullscreen"}).IdleSeconds, 0u);
 }
 
 TEST(Options, BadHostInputNamesTheOption) {
@@ -183,6 +193,16 @@ TEST(Options, BadHostInputNamesTheOption) {
         {{"--settings=1"}, "--settings: takes no value"},
         {{"--settings", "--face", "text"}, "--settings: edits the stored settings, so it takes none of the settings options"},
         {{"--no-date", "--settings"}, "--settings: edits the stored settings, so it takes none of the settings options"},
+        {{"--idle"}, "--idle: missing value"},
+        {{"--idle", "0"}, "--idle: expected a whole number 1..4294967, got '0'"},
+        {{"--idle", "-5"}, "--idle: expected a whole number 1..4294967, got '-5'"},
+        {{"--idle", "1.5"}, "--idle: expected a whole number 1..4294967, got '1.5'"},
+        {{"--idle", "4294968"}, "--idle: expected a whole number 1..4294967, got '4294968'"},
+        {{"--idle", "60", "--root"}, "--idle: cannot be combined with --root"},
+        {{"--window-id", "7", "--idle", "60"}, "--idle: cannot be combined with --window-id"},
+        {{"--idle", "60", "--settings"}, "--idle: cannot be combined with --settings"},
+        {{"--idle", "60", "--x11"}, "--idle: cannot be combined with --x11"},
+        {{"--idle", "60", "--window"}, "--window: unknown option"},
         {{"--size", "10x10"}, "--size: unknown option"},
         {{"-root"}, "-root: unknown option"},
         {{"root"}, "root: unexpected argument"},

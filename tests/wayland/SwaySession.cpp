@@ -150,11 +150,15 @@ std::optional<TPicture> TSwaySession::Shot(const TRect& area) {
     return Grab({"-g", geometry.str()});
 }
 
-bool TSwaySession::Type(const std::vector<std::string>& keys) {
+std::vector<std::string> TSwaySession::TypeCommand(const std::vector<std::string>& keys) {
     std::vector<std::string> argv{"wtype", "-s", "1500"};
     for (const std::string& key : keys) argv.insert(argv.end(), {"-k", key});
     argv.insert(argv.end(), {"-s", "1500"});
-    return RunCommand(argv, 30s).ExitCode == 0;
+    return argv;
+}
+
+bool TSwaySession::Type(const std::vector<std::string>& keys) {
+    return RunCommand(TypeCommand(keys), 30s).ExitCode == 0;
 }
 
 std::vector<std::string> TSwaySession::Outputs() {

@@ -45,6 +45,8 @@ public:
     std::optional<TPicture> Shot(const TRect& area);
     // Types the keys (xkb key names) on a keyboard that lives long enough to be seen.
     bool Type(const std::vector<std::string>& keys);
+    // The command that types them, for a test that goes on while it runs.
+    static std::vector<std::string> TypeCommand(const std::vector<std::string>& keys);
     // Names of the outputs there are.
     std::vector<std::string> Outputs();
     // The compositor's log so far.

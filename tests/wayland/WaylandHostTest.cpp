@@ -21,6 +21,7 @@
 #include "HostChecks.h"
 #include "ScopedEnv.h"
 #include "SwaySession.h"
+#include "WaylandFixture.h"
 
 namespace lumenface::wayland {
 namespace {
@@ -33,8 +34,6 @@ using e2e::WaitUntil;
 using linuxhost::FaceColorOption;
 using linuxhost::FaceProblem;
 
-constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
-const TRect WholeOutput{0, 0, OutputWidth, OutputHeight};
 
 // One commit of a surface, from the protocol log: the buffer attached and
 // the damage since the commit before.
@@ -72,120 +71,6 @@ TProtocolLog ReadProtocolLog(const std::string& text) {
     }
     return log;
 }
-
-class WaylandHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(LUMENFACE_HOST_PATH)) << LUMENFACE_HOST_PATH << " was not built";
-        Sway = std::make_unique<TSwaySession>(2);
-        ASSERT_EQ(Sway->Problem(), "");
-        Config.emplace("XDG_CONFIG_HOME", (Sway->Dir / "config-home").c_str());
-    }
-    void TearDown() override {
-        Hosts.clear();
-        Others.clear();
-        Config.reset();
-        Sway.reset();
-    }
-
-    TProcess& Start(std::vector<std::string> args) {
-        args.insert(args.begin(), LUMENFACE_HOST_PATH);
-        Hosts.push_back(std::make_unique<TProcess>(args));
-        EXPECT_TRUE(Hosts.back()->Started());
-        return *Hosts.back();
-    }
-    TProcess& StartSaver(std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"--fullscreen", "--face", "analog", "--color", FaceColorOption};
-        args.insert(args.end(), more.begin(), more.end());
-        return Start(args);
-    }
-    // Waits until the output (or the area) shows the face over the clock
-    // rectangle; the last problem seen, empty once it does.
-    template <typename TWhere>
-    std::string WaitForFace(TProcess& host, const TWhere& where, const TRect& clock) {
-        std::string problem = "nothing captured";
-        WaitUntil(
-            [&] {
-                const std::optional<TPicture> shot = Sway->Shot(where);
-                problem = !shot ? "the screen cannot be read"
-                          : shot->Width < clock.Right || shot->Height < clock.Bottom ? "the picture is too small"
-                                                                                     : FaceProblem(*shot, clock);
-                return problem.empty() || !host.Running();
-            },
-            Generous, 50ms);
-        if (!host.Running()) problem += " (the host ended: " + host.Output() + ")";
-        return problem;
-    }
-    bool WaitForBlack(TProcess& host, const std::string& output) {
-        return WaitUntil(
-                   [&] {
-                       const auto shot = Sway->Shot(output);
-                       return (shot && AllBlack(*shot)) || !host.Running();
-                   },
-                   Generous, 50ms) &&
-               host.Running();
-    }
-    // Waits until the output has shown two new frames: the second hand moves
-    // once a second; input sent before has been handled by then.
-    bool WaitForNewFrames(TProcess& host, const std::string& output) {
-        std::optional<TPicture> last = Sway->Shot(output);
-        int changes = 0;
-        const bool drawn = WaitUntil(
-            [&] {
-                std::optional<TPicture> now = Sway->Shot(output);
-                if (now && last && !(*now == *last)) ++changes;
-                last = std::move(now);
-                return changes >= 2 || !host.Running();
-            },
-            Generous, 50ms);
-        return drawn && host.Running();
-    }
-    // A window of our own (the host's window mode), focused, before the saver.
-    void OpenFocusedWindow() {
-        TProcess& window = Start({"--face", "text"});
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                const auto view = FindView(*Sway, "lumenface");
-                return (view && view->Focused) || !window.Running();
-            },
-            Generous, 50ms))
-            << "the window never had the focus: " << window.Output();
-    }
-
-    std::unique_ptr<TSwaySession> Sway;
-    std::optional<TScopedEnv> Config;
-    std::vector<std::unique_ptr<TProcess>> Hosts;
-    std::vector<std::unique_ptr<TProcess>> Others;
-};
-
-// A virtual pointer of the test's own (lumenface-test-pointer), driven
-// through a FIFO; each command waits until the compositor has handled it.
-class TPointer {
-public:
-    explicit TPointer(const fs::path& dir) : Fifo(dir / "pointer") {
-        ::mkfifo(Fifo.c_str(), 0600);
-        Client.emplace(std::vector<std::string>{LUMENFACE_TEST_POINTER, Fifo.string()});
-        WaitUntil([&] { return Client->Output().find("ready") != std::string::npos || !Client->Running(); },
-                  Generous, 20ms);
-    }
-    ~TPointer() { Send("quit", false); }
-    bool Send(const std::string& command, bool wait = true) {
-        if (!Client->Running()) return false;
-        std::ofstream(Fifo) << command << "\n";
-        ++Count;
-        const std::string done = "done " + std::to_string(Count) + "\n";
-        if (!wait) return true;
-        WaitUntil([&] { return Client->Output().find(done) != std::string::npos || !Client->Running(); }, Generous,
-                  10ms);
-        return Client->Output().find(done) != std::string::npos;
-    }
-    std::string Output() { return Client->Output(); }
-
-private:
-    fs::path Fifo;
-    std::optional<TProcess> Client;
-    int Count = 0;
-};
 
 TEST_F(WaylandHost, TheWindowHasItsNamesDrawsTheFaceFollowsItsSizeAndEndsOnQ) {
     TProcess& host = Start({"--face", "analog", "--color", FaceColorOption});
@@ -409,6 +294,9 @@ TEST(WaylandHostInput, BadInputEndsWithItsCodeAndMessage) {
         {{"--output", "HEADLESS-1"}, 2, "lumenface: --output: only with --fullscreen"},
         {{"--wayland", "--x11"}, 2, "lumenface: --x11: cannot be combined with --wayland"},
         {{"--waylandx"}, 2, "lumenface: --waylandx: unknown option"},
+        {{"--idle", "300"}, 1, "lumenface: cannot connect to the Wayland display 'lumenface-nowhere'"},
+        {{"--idle", "300", "--x11"}, 2, "lumenface: --idle: cannot be combined with --x11"},
+        {{"--root", "--idle", "300"}, 2, "lumenface: --idle: cannot be combined with --root"},
     };
     for (const TCase& c : cases) {
         std::vector<std::string> argv{"env", "WAYLAND_DISPLAY=lumenface-nowhere", "XDG_RUNTIME_DIR=/tmp",

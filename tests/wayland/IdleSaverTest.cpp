@@ -1,0 +1,124 @@
+// lumenface --idle on a headless sway, which offers org_kde_kwin_idle: the
+// saver over both outputs once the seat is idle, ended by a key and by 31
+// pixels of pointer movement, shown again after each next idle; SIGTERM and
+// SIGINT end it while it waits and while the saver shows; while it waits it
+// has asked for no surface. On weston, which offers no idle protocol, it
+// ends with 1 and says so.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "WaylandFixture.h"
+
+namespace lumenface::wayland {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TProcess;
+using e2e::WaitUntil;
+
+class IdleSaver : public WaylandHost {
+protected:
+    TProcess& StartIdle(const std::string& seconds) {
+        return Start({"--idle", seconds, "--face", "analog", "--color", linuxhost::FaceColorOption});
+    }
+    // Waits until the saver is gone from the first output and stays gone
+    // for five looks in a row while the daemon runs on. The pointer moves a
+    // pixel to and fro all the while: input, so no idle may come (and a pixel
+    // from the anchor cannot end the saver).
+    bool WaitForTheSaverToEnd(TProcess& idle, TPointer& pointer) {
+        int moves = 0, looks = 0;
+        const bool gone = WaitUntil(
+            [&] {
+                pointer.Send(++moves % 2 ? "move 1 0" : "move -1 0");
+                const auto shot = Sway->Shot("HEADLESS-1");
+                const bool background = shot && shot->At(OutputWidth / 2, OutputHeight / 2) == Background;
+                looks = background ? looks + 1 : 0;
+                return looks >= 5 || !idle.Running();
+            },
+            Generous, 20ms);
+        return gone && idle.Running();
+    }
+    // Waits until the saver shows: the face on the first output, the second black.
+    void ExpectTheSaver(TProcess& idle, const std::string& when) {
+        EXPECT_EQ(WaitForFace(idle, "HEADLESS-1", WholeOutput), "") << when;
+        EXPECT_TRUE(WaitForBlack(idle, "HEADLESS-2")) << when << ": " << idle.Output();
+    }
+};
+
+TEST_F(IdleSaver, ShowsTheSaverOnEachIdleUntilAKeyOrThirtyOnePixelsEndIt) {
+    TPointer pointer(Sway->Dir);
+    ASSERT_TRUE(pointer.Send("at 400 300 2560 720")) << pointer.Output();
+    TProcess& idle = StartIdle("2");
+    ExpectTheSaver(idle, "after the first idle");
+    TProcess key(Sway->TypeCommand({"a"}));
+    ASSERT_TRUE(WaitForTheSaverToEnd(idle, pointer)) << "a key did not end the saver: " << idle.Output();
+
+    ExpectTheSaver(idle, "after the next idle");
+    // The anchor, then 30 pixels that keep it and one more that ends it.
+    ASSERT_TRUE(pointer.Send("move 0 0"));
+    ASSERT_TRUE(WaitForNewFrames(idle, "HEADLESS-1")) << idle.Output();
+    ASSERT_TRUE(pointer.Send("move 20 10"));
+    EXPECT_TRUE(WaitForNewFrames(idle, "HEADLESS-1")) << "30 pixels ended the saver: " << idle.Output();
+    ASSERT_TRUE(pointer.Send("move 1 0"));
+    ASSERT_TRUE(WaitForTheSaverToEnd(idle, pointer)) << "31 pixels did not end the saver: " << idle.Output();
+
+    ExpectTheSaver(idle, "after the third idle");
+    idle.Signal(SIGTERM);
+    EXPECT_EQ(idle.Wait(Generous), 0) << "SIGTERM while the saver shows: " << idle.Output();
+}
+
+// While it waits it has told the compositor of the idle time it wants and
+// asked for nothing else: no surface, no buffer, no frame.
+TEST_F(IdleSaver, EndsOnSigtermAndSigintWhileItWaitsHavingMadeNoSurface) {
+    const std::regex arm(
+        R"(-> org_kde_kwin_idle@\d+\.get_idle_timeout\(new id org_kde_kwin_idle_timeout@\d+, wl_seat@\d+, 3600000\))");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        std::optional<TScopedEnv> debug(std::in_place, "WAYLAND_DEBUG", "client");
+        TProcess& idle = StartIdle("3600");
+        debug.reset();
+        ASSERT_TRUE(WaitUntil([&] { return std::regex_search(idle.Output(), arm) || !idle.Running(); }, Generous,
+                              20ms))
+            << idle.Output();
+        ASSERT_TRUE(idle.Running()) << idle.Output();
+        idle.Signal(signal);
+        EXPECT_EQ(idle.Wait(Generous), 0) << strsignal(signal) << ": " << idle.Output();
+        for (const char* request : {"create_surface", "create_pool", "frame("})
+            EXPECT_EQ(idle.Output().find(request), std::string::npos) << request << " while waiting:\n"
+                                                                      << idle.Output();
+    }
+}
+
+// A private weston on the headless backend: it offers neither idle protocol.
+TEST(IdleSaverWithoutIdleProtocols, EndsWithOneNamingBoth) {
+    std::string pattern = (fs::temp_directory_path() / "lumenface-weston-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path runtime = pattern;
+    TProcess weston({"env", "XDG_RUNTIME_DIR=" + runtime.string(), "weston", "--backend=headless-backend.so",
+                     "--socket=lumenface-weston", "--no-config"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(runtime / "lumenface-weston") || !weston.Running(); }, Generous,
+                          20ms))
+        << "weston did not start: " << weston.Output();
+    const e2e::TCommandResult result =
+        e2e::RunCommand({"env", "XDG_RUNTIME_DIR=" + runtime.string(), "WAYLAND_DISPLAY=lumenface-weston",
+                         LUMENFACE_HOST_PATH, "--idle", "1"});
+    weston.Signal(SIGTERM);
+    weston.Wait(Generous);
+    fs::remove_all(runtime);
+    EXPECT_EQ(result.ExitCode, 1) << result.Output;
+    EXPECT_NE(result.Output.find("lumenface: --idle: the Wayland compositor offers no idle notification (neither "
+                                 "ext_idle_notifier_v1 nor org_kde_kwin_idle)"),
+              std::string::npos)
+        << result.Output;
+}
+
+}  // namespace
+}  // namespace lumenface::wayland
