@@ -42,9 +42,15 @@
 #include <cstdio>
 #include <string>
 
+#include "WindowSearch.h"
 #include "WizardWalk.h"
 
 namespace {
+
+using lumenface::e2e::ClassOf;
+using lumenface::e2e::FindTopLevel;
+using lumenface::e2e::ProcessOf;
+using lumenface::e2e::TextOf;
 
 const wchar_t SaverClass[] = L"WindowsScreenSaverClass";
 constexpr int PreviewWidth = 152;
@@ -71,10 +77,7 @@ bool Answers(HWND window, UINT milliseconds) {
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
 }
 
-bool IsSaverWindow(HWND window) {
-    wchar_t name[64];
-    return GetClassNameW(window, name, 64) != 0 && std::wstring(name) == SaverClass;
-}
+bool IsSaverWindow(HWND window) { return ClassOf(window) == SaverClass; }
 
 BOOL CALLBACK ReportSaverWindow(HWND window, LPARAM count) {
     if (!IsSaverWindow(window)) return TRUE;
@@ -240,30 +243,11 @@ int Preview(const std::wstring& scr, const std::wstring& scenario) {
 
 // The first visible top-level dialog with the caption, of the process (any
 // process for 0), or null.
-struct TDialogSearch {
-    DWORD ProcessId;
-    const wchar_t* Caption;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<TDialogSearch*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[64];
-    wchar_t caption[64];
-    if ((search.ProcessId != 0 && process != search.ProcessId) || !IsWindowVisible(window) ||
-        GetClassNameW(window, name, 64) == 0 || std::wstring(name) != L"#32770" ||
-        GetWindowTextW(window, caption, 64) == 0 || std::wstring(caption) != search.Caption)
-        return TRUE;
-    search.Found = window;
-    return FALSE;
-}
-
 HWND FindDialog(DWORD processId, const wchar_t* caption) {
-    TDialogSearch search{processId, caption, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return FindTopLevel([&](HWND window) {
+        return (processId == 0 || ProcessOf(window) == processId) && IsWindowVisible(window) &&
+               ClassOf(window) == L"#32770" && TextOf(window) == caption;
+    });
 }
 
 // Waits (pumping, so that the other process's sent messages reach our
@@ -331,10 +315,9 @@ void ChooseColour(HANDLE process, DWORD processId, HWND settings, int red, int g
 
 // Any process's dialog with the caption: whether it is shown and answers.
 int ReportDialog(const wchar_t* caption) {
-    TDialogSearch search{0, caption, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    Print("dialog=%s\n", search.Found != nullptr ? "found" : "none");
-    if (search.Found != nullptr) Print("dialog.responding=%d\n", Answers(search.Found, 2000) ? 1 : 0);
+    const HWND found = FindDialog(0, caption);
+    Print("dialog=%s\n", found != nullptr ? "found" : "none");
+    if (found != nullptr) Print("dialog.responding=%d\n", Answers(found, 2000) ? 1 : 0);
     return 0;
 }
 
@@ -448,23 +431,6 @@ int HostPreviewParent(const std::wstring& scr) {
     return 0;
 }
 
-struct TParentSearch {
-    DWORD ProcessId;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchParent(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<TParentSearch*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t name[64];
-    if (process != search.ProcessId || GetClassNameW(window, name, 64) == 0 ||
-        std::wstring(name) != L"LumenfacePreviewParent")
-        return TRUE;
-    search.Found = window;
-    return FALSE;
-}
-
 // Starts a second helper process that makes the parent and the preview in
 // it, kills that process once the preview is drawing (no WM_DESTROY reaches
 // a child window of another process then), and reports how the preview ends.
@@ -476,9 +442,10 @@ int PreviewWithKilledParent(const std::wstring& self, const std::wstring& scr) {
     const DWORD start = GetTickCount();
     while (child == nullptr && GetTickCount() - start < StartWaitMs) {
         if (PumpUntilExit(host.hProcess, 50)) break;
-        TParentSearch search{host.dwProcessId, nullptr};
-        EnumWindows(MatchParent, reinterpret_cast<LPARAM>(&search));
-        const HWND found = search.Found ? FindWindowExW(search.Found, nullptr, SaverClass, nullptr) : nullptr;
+        const HWND parent = FindTopLevel([&](HWND window) {
+            return ProcessOf(window) == host.dwProcessId && ClassOf(window) == L"LumenfacePreviewParent";
+        });
+        const HWND found = parent ? FindWindowExW(parent, nullptr, SaverClass, nullptr) : nullptr;
         if (found != nullptr && (GetWindowLongW(found, GWL_STYLE) & WS_VISIBLE) != 0 && Answers(found, 1000))
             child = found;
     }

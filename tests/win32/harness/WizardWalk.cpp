@@ -1,6 +1,7 @@
 // A setup wizard is an outer dialog holding one page dialog at a time; the
 // Next button (id 1) moves on, and stays disabled while a page works.
 #include "WizardWalk.h"
+#include "WindowSearch.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -28,18 +29,6 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
 // One line per text, with line breaks shown as "|".
 void PrintText(int page, const char* key, const std::wstring& text) {
     std::string line = Utf8(text);
@@ -48,24 +37,11 @@ void PrintText(int page, const char* key, const std::wstring& text) {
     std::printf("page%d.%s=%s\n", page, key, line.c_str());
 }
 
-struct TOuterSearch {
-    const std::wstring& Caption;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchOuter(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<TOuterSearch*>(data);
-    // The uninstaller's caption ends in a space.
-    if (!IsWindowVisible(window) || ClassOf(window) != L"#32770" || TextOf(window).rfind(search.Caption, 0) != 0)
-        return TRUE;
-    search.Found = window;
-    return FALSE;
-}
-
+// The uninstaller's caption ends in a space, so the caption is a prefix.
 HWND FindOuter(const std::wstring& caption) {
-    TOuterSearch search{caption, nullptr};
-    EnumWindows(MatchOuter, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return FindTopLevel([&](HWND window) {
+        return IsWindowVisible(window) && ClassOf(window) == L"#32770" && TextOf(window).rfind(caption, 0) == 0;
+    });
 }
 
 HWND CurrentPage(HWND outer) {
