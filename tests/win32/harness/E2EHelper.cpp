@@ -160,19 +160,25 @@ HWND WaitForPreview(HANDLE process, HWND parent) {
     return nullptr;
 }
 
-HWND MakeParent() {
+// A top-level window of a white class of the name that does nothing of its own.
+HWND MakePlainWindow(const wchar_t* className, const wchar_t* title, DWORD style, const RECT& at) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = L"LumenfacePreviewParent";
+    wc.lpszClassName = className;
     RegisterClassW(&wc);
+    return CreateWindowExW(0, className, title, style, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                           nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+HWND MakeParent() {
     // A framed parent: the preview must fill its client area, not its frame.
     RECT frame{0, 0, PreviewWidth, PreviewHeight};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    return CreateWindowExW(0, wc.lpszClassName, L"Preview parent", style, 40, 40, frame.right - frame.left,
-                           frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
+    OffsetRect(&frame, 40 - frame.left, 40 - frame.top);
+    return MakePlainWindow(L"LumenfacePreviewParent", L"Preview parent", style, frame);
 }
 
 int Preview(const std::wstring& scr, const std::wstring& scenario) {
@@ -322,14 +328,8 @@ int ReportDialog(const wchar_t* caption) {
 }
 
 int Owner(const std::wstring& scr) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = L"LumenfaceSettingsOwner";
-    RegisterClassW(&wc);
-    const HWND owner = CreateWindowExW(0, wc.lpszClassName, L"Settings owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
-                                       20, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND owner = MakePlainWindow(L"LumenfaceSettingsOwner", L"Settings owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       RECT{20, 20, 420, 320});
     if (owner == nullptr) {
         Print("error=no owner window\n");
         return 2;
