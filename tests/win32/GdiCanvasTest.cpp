@@ -47,6 +47,14 @@ TRect ChangedBounds(TGdiCanvas& canvas, std::uint32_t background) {
     return box;
 }
 
+// Arial (Liberation Sans in the test prefix) at a character height of 20 pixels.
+TCanvasObject CreateArial20(TGdiCanvas& canvas) {
+    TFontDesc desc;
+    desc.Height = -20;
+    desc.FaceName = "Arial";
+    return canvas.CreateFont(desc);
+}
+
 TEST(GdiCanvas, FrameBufferIsATopDown32BitDibWhoseBitsStartAtTheTopLeftPixel) {
     TGdiCanvas canvas(8, 4);
     DIBSECTION dib{};
@@ -138,10 +146,7 @@ TEST(GdiCanvas, DrawnAreaHoldsEveryPixelTextAndEllipsesChange) {
 
 TEST(GdiCanvas, ArialIsTheSubstitutedLiberationSans) {
     TGdiCanvas canvas(200, 60);
-    TFontDesc desc;
-    desc.Height = -20;
-    desc.FaceName = "Arial";
-    const TCanvasObject font = canvas.CreateFont(desc);
+    const TCanvasObject font = CreateArial20(canvas);
     ASSERT_NE(font, 0u);
     const TCanvasObject previous = canvas.SelectObject(font);
 
@@ -168,10 +173,7 @@ TEST(GdiCanvas, ArialIsTheSubstitutedLiberationSans) {
 
 TEST(GdiCanvas, TextExtentAndTextOutTakeUtf8) {
     TGdiCanvas canvas(200, 60);
-    TFontDesc desc;
-    desc.Height = -20;
-    desc.FaceName = "Arial";
-    const TCanvasObject font = canvas.CreateFont(desc);
+    const TCanvasObject font = CreateArial20(canvas);
     const TCanvasObject previous = canvas.SelectObject(font);
 
     const std::wstring wide = L"Z\u00FCrich \u2013 12:05";
@@ -200,10 +202,7 @@ TEST_P(GdiCanvasText, CellSitsAtThePointWithTheMeasuredSize) {
     FillAll(canvas, white);
     canvas.Flush();
 
-    TFontDesc desc;
-    desc.Height = -20;
-    desc.FaceName = "Arial";
-    const TCanvasObject font = canvas.CreateFont(desc);
+    const TCanvasObject font = CreateArial20(canvas);
     canvas.SaveState();
     canvas.SelectObject(font);
     canvas.SetTextColor(RGB(255, 255, 0));
