@@ -31,10 +31,14 @@ void TIdleNotice::Global(wl_registry* registry, std::uint32_t name, const char* 
     }
 }
 
-void TIdleNotice::Arm(wl_seat* seat, std::uint32_t timeoutMs) {
+void TIdleNotice::Disarm() {
     Notification.reset();
     KdeTimeout.reset();
     Fired = false;
+}
+
+void TIdleNotice::Arm(wl_seat* seat, std::uint32_t timeoutMs) {
+    Disarm();
     if (Notifier) {
         Notification.reset(ext_idle_notifier_v1_get_idle_notification(Notifier.get(), timeoutMs, seat));
         ext_idle_notification_v1_add_listener(Notification.get(), &NotificationListener, this);

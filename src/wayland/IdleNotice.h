@@ -16,6 +16,8 @@ public:
     void Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     bool Offered() const { return Notifier || Kde; }
     void Arm(wl_seat* seat, std::uint32_t timeoutMs);
+    // No notification until armed again: nothing comes while the saver shows.
+    void Disarm();
     bool Idle() const { return Fired; }
 
 private:

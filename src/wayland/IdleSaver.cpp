@@ -63,6 +63,8 @@ bool TIdleSaver::WaitForIdle() {
 }
 
 bool TIdleSaver::ShowSaver() {
+    Notice.Disarm();
+    wl_display_flush(Display.get());  // the compositor drops it now, not after the saver
     TWaylandHost saver(Options, Settings(), Signals);
     const int code = saver.Run();
     if (code == 0 && !saver.Stopped()) return true;
