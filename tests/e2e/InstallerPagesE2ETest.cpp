@@ -14,6 +14,7 @@ struct TPage {
     std::vector<int> Lines;  // how many lines each text takes
     std::vector<std::string> Log;
     std::string Button;
+    bool Settled = false;  // its texts had stopped changing when they were read
 };
 
 struct TWalk {
@@ -41,6 +42,7 @@ TWalk WalkWizard(const std::string& caption, const std::string& commandLine) {
         if (key == "lines") p.Lines.push_back(std::stoi(value));
         if (key == "log") p.Log.push_back(value);
         if (key == "button") p.Button = value;
+        if (key == "settled") p.Settled = value == "1";
     }
     return walk;
 }
@@ -51,11 +53,12 @@ bool Mentions(const TPage& page, const std::string& words) {
     return false;
 }
 
-// What every page of both wizards keeps to: a label that ends in a colon
-// fits on its line.
+// What every page of both wizards keeps to: it was read once filled, and a
+// label that ends in a colon fits on its line.
 void ExpectTidyPages(const TWalk& walk) {
     for (std::size_t i = 0; i < walk.Pages.size(); ++i) {
         const TPage& page = walk.Pages[i];
+        EXPECT_TRUE(page.Settled) << "page " << i + 1 << " kept changing its texts";
         ASSERT_EQ(page.Texts.size(), page.Lines.size());
         for (std::size_t t = 0; t < page.Texts.size(); ++t) {
             if (page.Texts[t].back() != ':') continue;

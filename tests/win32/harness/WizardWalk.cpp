@@ -141,27 +141,25 @@ std::vector<std::wstring> PageTexts(HWND outer, HWND inner) {
 }
 
 // Waits until the page's texts read the same twice a short interval apart
-// (the page has filled its controls), or the limit has passed.
-void WaitForSettledPage(HWND outer, HWND inner) {
+// (the page has filled its controls); false when the limit passed first.
+bool WaitForSettledPage(HWND outer, HWND inner) {
     std::vector<std::wstring> last = PageTexts(outer, inner);
     for (const DWORD start = GetTickCount(); GetTickCount() - start < SettleLimitMs;) {
         Sleep(SettleIntervalMs);
         std::vector<std::wstring> now = PageTexts(outer, inner);
-        if (now == last) return;
+        if (now == last) return true;
         last = std::move(now);
     }
+    return false;
 }
 
 // Waits for a page other than `last` whose Next button is enabled (its work
-// is done) and whose texts have settled; null when the wizard has closed.
+// is done); null when the wizard has closed.
 HWND WaitForNextPage(HWND outer, HWND last) {
     const DWORD start = GetTickCount();
     while (IsWindow(outer) && GetTickCount() - start < WaitMs) {
         const HWND page = CurrentPage(outer);
-        if (page != nullptr && page != last && IsWindowEnabled(GetDlgItem(outer, NextButton))) {
-            WaitForSettledPage(outer, page);
-            return page;
-        }
+        if (page != nullptr && page != last && IsWindowEnabled(GetDlgItem(outer, NextButton))) return page;
         Sleep(50);
     }
     return nullptr;
@@ -185,6 +183,7 @@ int WalkWizard(const std::wstring& commandLine, const std::wstring& caption) {
     int pages = 0;
     for (HWND page = nullptr; outer != nullptr && (page = WaitForNextPage(outer, page)) != nullptr;) {
         ++pages;
+        std::printf("page%d.settled=%d\n", pages, WaitForSettledPage(outer, page) ? 1 : 0);
         PrintPage(pages, outer, page);
         if (TextOf(GetDlgItem(outer, NextButton)) == L"&Finish") ClearCheckBoxes(page);
         PostMessageW(GetDlgItem(outer, NextButton), BM_CLICK, 0, 0);

@@ -8,6 +8,8 @@ namespace lumenface::e2e {
 
 // Starts the command line and, for every page of the wizard whose caption
 // begins with CAPTION, prints what a user reads there before clicking the default button:
+//   pageN.settled=0|1     whether the page's texts stopped changing (it has
+//                         filled its controls) before the texts below were read
 //   pageN.heading=TEXT    the page's title in the header (inner pages)
 //   pageN.text=TEXT       each visible label and check box of the page
 //   pageN.lines=N         how many lines that text takes in its control, in
