@@ -16,7 +16,7 @@ TWlDisplay Connect() {
 }
 
 void Roundtrip(wl_display* display) {
-    if (wl_display_roundtrip(display) < 0) throw EWaylandUnavailable("the Wayland compositor closed the connection");
+    if (wl_display_roundtrip(display) < 0) throw EWaylandUnavailable(ConnectionClosed);
 }
 
 }  // namespace lumenface

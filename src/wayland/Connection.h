@@ -15,6 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+inline constexpr const char* ConnectionClosed = "the Wayland compositor closed the connection";
+
 // Connects to $WAYLAND_DISPLAY (else wayland-0).
 TWlDisplay Connect();
 // Waits until the compositor has handled every request so far, and the events they caused.

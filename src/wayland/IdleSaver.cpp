@@ -12,8 +12,6 @@ namespace {
 
 TIdleSaver& Of(void* data) { return *static_cast<TIdleSaver*>(data); }
 
-constexpr const char* ConnectionLost = "the Wayland compositor closed the connection";
-
 }  // namespace
 
 const wl_registry_listener TIdleSaver::RegistryListener = {
@@ -44,17 +42,13 @@ void TIdleSaver::Global(std::uint32_t name, const char* interface, std::uint32_t
         Notice.Global(Registry.get(), name, interface, version);
 }
 
-void TIdleSaver::Fail(const std::string& message) {
-    ExitCode = 1;
-    EndMessage = message;
-}
-
 bool TIdleSaver::WaitForIdle() {
     wl_display* display = Display.get();
     while (!Notice.Idle()) {
         const TWake wake = WaitForEvents(display, Signals, -1);
         if (wake.Lost || wl_display_dispatch_pending(display) < 0) {
-            Fail(ConnectionLost);
+            ExitCode = 1;
+            EndMessage = ConnectionClosed;
             return false;
         }
         if (wake.Signalled) return false;

@@ -48,7 +48,6 @@ private:
     bool WaitForIdle();
     // Shows the saver until it ends; false when the run is over.
     bool ShowSaver();
-    void Fail(const std::string& message);
 
     THostOptions Options;
     TSignalFd& Signals;

@@ -184,7 +184,7 @@ void TWaylandHost::SaverMessage(std::uint32_t message, const TPoint& at) {
 void TWaylandHost::Dispatch() {
     if (wl_display_dispatch_pending(Display.get()) < 0) {
         ExitCode = 1;
-        End("the Wayland compositor closed the connection");
+        End(ConnectionClosed);
         return;
     }
     if (FullScreen) {
@@ -211,7 +211,7 @@ int TWaylandHost::Run() {
         const TWake wake = WaitForEvents(display, Signals, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
         if (wake.Lost) {
             ExitCode = 1;
-            End("the Wayland compositor closed the connection");
+            End(ConnectionClosed);
         }
         if (wake.Signalled) {
             StoppedBySignal = true;

@@ -1,8 +1,8 @@
 // lumenface --idle on a headless sway, which offers org_kde_kwin_idle: the
 // saver over both outputs once the seat is idle, ended by a key and by 31
 // pixels of pointer movement, shown again after each next idle; SIGTERM and
-// SIGINT end it while it waits and while the saver shows; while it waits it
-// has asked for no surface. On weston, which offers no idle protocol, it
+// SIGINT end it while it waits and while the saver shows, the compositor's
+// end with 1; while it waits it has asked for no surface. On weston, which offers no idle protocol, it
 // ends with 1 and says so.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -77,23 +78,38 @@ TEST_F(IdleSaver, ShowsTheSaverOnEachIdleUntilAKeyOrThirtyOnePixelsEndIt) {
 }
 
 // While it waits it has told the compositor of the idle time it wants and
-// asked for nothing else: no surface, no buffer, no frame.
-TEST_F(IdleSaver, EndsOnSigtermAndSigintWhileItWaitsHavingMadeNoSurface) {
+// asked for nothing else: no surface, no buffer, no frame. SIGTERM and
+// SIGINT end the wait with 0; the compositor going away ends it with 1.
+TEST_F(IdleSaver, EndsOnASignalOrTheCompositorsEndWhileItWaitsHavingMadeNoSurface) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TProcess&)> End;
+        int Code;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {"SIGTERM", [](TProcess& idle) { idle.Signal(SIGTERM); }, 0, ""},
+        {"SIGINT", [](TProcess& idle) { idle.Signal(SIGINT); }, 0, ""},
+        // Last: the session is gone after it.
+        {"sway's exit", [&](TProcess&) { Sway->Msg({"exit"}); }, 1,
+         "lumenface: the Wayland compositor closed the connection"},
+    };
     const std::regex arm(
         R"(-> org_kde_kwin_idle@\d+\.get_idle_timeout\(new id org_kde_kwin_idle_timeout@\d+, wl_seat@\d+, 3600000\))");
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const TCase& c : cases) {
         std::optional<TScopedEnv> debug(std::in_place, "WAYLAND_DEBUG", "client");
         TProcess& idle = StartIdle("3600");
         debug.reset();
         ASSERT_TRUE(WaitUntil([&] { return std::regex_search(idle.Output(), arm) || !idle.Running(); }, Generous,
                               20ms))
-            << idle.Output();
-        ASSERT_TRUE(idle.Running()) << idle.Output();
-        idle.Signal(signal);
-        EXPECT_EQ(idle.Wait(Generous), 0) << strsignal(signal) << ": " << idle.Output();
+            << c.Name << ": " << idle.Output();
+        ASSERT_TRUE(idle.Running()) << c.Name << ": " << idle.Output();
+        c.End(idle);
+        EXPECT_EQ(idle.Wait(Generous), c.Code) << c.Name << ": " << idle.Output();
+        EXPECT_NE(idle.Output().find(c.Message), std::string::npos) << c.Name << ": " << idle.Output();
         for (const char* request : {"create_surface", "create_pool", "frame("})
-            EXPECT_EQ(idle.Output().find(request), std::string::npos) << request << " while waiting:\n"
-                                                                      << idle.Output();
+            EXPECT_EQ(idle.Output().find(request), std::string::npos) << c.Name << ": " << request
+                                                                      << " while waiting:\n" << idle.Output();
     }
 }
 
