@@ -2,8 +2,8 @@
 // saver over both outputs once the seat is idle, ended by a key and by 31
 // pixels of pointer movement, shown again after each next idle; SIGTERM and
 // SIGINT end it while it waits and while the saver shows, the compositor's
-// end with 1; while it waits it has asked for no surface. On weston, which offers no idle protocol, it
-// ends with 1 and says so.
+// end with 1; while it waits it has asked for no surface. On weston, which
+// offers no idle protocol, it ends with 1 and says so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
