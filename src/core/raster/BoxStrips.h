@@ -1,92 +1,135 @@
-// The vertical box filter over strips of four to sixteen adjacent columns
-// in 16-bit lanes (SSE2): the window sums of a strip's columns stay in
-// registers while the strip is walked row by row.
+// The vertical box filter over strips of adjacent columns in 16-bit lanes:
+// the window sums of a strip's columns stay in registers while the strip is
+// walked row by row, one band of rows at a time (BoxBands.h). One template
+// serves 128-bit vectors (SSE2, TLanes128 here) and 256-bit ones (AVX2,
+// FXAvx2.cpp's TLanes256): the same sums modulo 2^16 and the same
+// reciprocals, so the same pixels.
 //
 // The rule: the plain filter of BoxScalar.h, column by column;
 // tests/core/raster/FXTest.cpp (ColumnStripsDivideExactlyInEveryColumn,
-// RandomRectanglesMatchTheReference, SparsePicturesMatchTheReference) holds
-// it there against support/RasterReference.h.
+// RandomRectanglesMatchTheReference, SparsePicturesMatchTheReference,
+// StripsAdvancedBandByBandMatchTheReference) holds it there against
+// support/RasterReference.h.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
-#include "BoxDivision.h"
-#include "LitStretches.h"
+#include "BoxStripState.h"
+#include "FXPixel.h"
 
 #if LUMENFACE_SSE2
 namespace lumenface::raster::fx {
-namespace {  // FX.cpp's own pieces, included by it alone
+namespace {  // FX.cpp's own pieces, included by it (and FXAvx2.cpp) alone
 
-// A strip of 4 * Groups adjacent columns (at most 16), N rows, Stride pixels
-// apart, filtered vertically in place: the sums stay in registers. Ring holds
-// (r + 1) * 4 * Groups pixels: the original rows not yet out of every window.
-template <int Groups>
-void FilterStripFixed(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring,
-                      const TDivisorU16& Div) {
-    constexpr int Width = 4 * Groups;
-    const __m128i Mul = _mm_set1_epi16(short(Div.Mul));
-    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
-    const __m128i Zero = _mm_setzero_si128();
-    const __m128i Mask = _mm_set1_epi32(int(ColourMask));
-    __m128i Sums[2 * Groups];
-    for (auto& v : Sums) v = Zero;
-    auto Load = [](const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto Add = [&](const u32* Row) {
+// The operations the strips take from a vector of Pixels pixels. Unpacking
+// and packing work within each 128-bit half, so they keep the pixels' order.
+struct TLanes128 {
+    using V = __m128i;
+    static constexpr int Pixels = 4;
+    static V Load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
+    static void Store(void* p, V v) { _mm_storeu_si128(static_cast<V*>(p), v); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V Splat16(std::uint16_t m) { return _mm_set1_epi16(short(m)); }
+    static V Splat32(u32 m) { return _mm_set1_epi32(int(m)); }
+    static V Lo(V v) { return _mm_unpacklo_epi8(v, Zero()); }
+    static V Hi(V v) { return _mm_unpackhi_epi8(v, Zero()); }
+    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V Or(V a, V b) { return _mm_or_si128(a, b); }
+    static V And(V a, V b) { return _mm_and_si128(a, b); }
+    static V Pack(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+    static V Quotient(V s, V Mul, __m128i Shift) { return _mm_srl_epi16(_mm_mulhi_epu16(s, Mul), Shift); }
+    static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, Zero())) == 0xFFFF; }
+};
+
+// A strip of Groups vectors of adjacent columns, advanced in place to the
+// outputs the first Avail rows allow: output i needs rows up to i + r, so
+// outputs [Next, Avail - r), or all left once Avail reaches the span's end.
+// Ring holds (r + 1) rows of the strip, zero when the strip starts: the
+// original rows not yet out of every window. Outputs whose window is black
+// (every pixel 0, top bytes included) are black already and are skipped;
+// the ring then holds only zeros, so it needs no writing.
+template <typename L, int Groups>
+void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t DivMul, int DivShift) {
+    using V = typename L::V;
+    constexpr int Width = L::Pixels * Groups;
+    const i64 N = S.Rows;
+    const i64 Limit = Avail >= N ? N : Avail - r;
+    if (S.Next >= Limit) return;
+    const std::ptrdiff_t Stride = S.Stride;
+    const V Mul = L::Splat16(DivMul);
+    const __m128i Shift = _mm_cvtsi32_si128(DivShift);
+    const V Mask = L::Splat32(ColourMask);
+    V Sums[2 * Groups];
+    for (int k = 0; k < 2 * Groups; ++k) Sums[k] = L::Load(S.Sums + k * sizeof(V) / 2);
+    const auto RowAt = [&](i64 k) { return S.Top + std::ptrdiff_t(k) * Stride; };
+    const auto Add = [&](i64 k) {
+        const u32* Row = RowAt(k);
+        V Any = L::Zero();
         for (int g = 0; g < Groups; ++g) {
-            const __m128i v = Load(Row + 4 * g);
-            Sums[2 * g] = _mm_add_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
-            Sums[2 * g + 1] = _mm_add_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
+            const V v = L::Load(Row + L::Pixels * g);
+            Any = L::Or(Any, v);
+            Sums[2 * g] = L::Add16(Sums[2 * g], L::Lo(v));
+            Sums[2 * g + 1] = L::Add16(Sums[2 * g + 1], L::Hi(v));
         }
+        if (!L::AllZero(Any)) S.LastLit = k;
     };
-    auto Subtract = [&](const u32* Row) {
-        for (int g = 0; g < Groups; ++g) {
-            const __m128i v = Load(Row + 4 * g);
-            Sums[2 * g] = _mm_sub_epi16(Sums[2 * g], _mm_unpacklo_epi8(v, Zero));
-            Sums[2 * g + 1] = _mm_sub_epi16(Sums[2 * g + 1], _mm_unpackhi_epi8(v, Zero));
-        }
+    const auto Lit = [&](i64 k) {
+        const u32* Row = RowAt(k);
+        V Any = L::Zero();
+        for (int g = 0; g < Groups; ++g) Any = L::Or(Any, L::Load(Row + L::Pixels * g));
+        return !L::AllZero(Any);
     };
-    const i64 Pre = std::min(r, N);
-    for (i64 k = 0; k < Pre; ++k) Add(Top + std::ptrdiff_t(k) * Stride);
-    i64 Slot = 0;  // i mod (r + 1)
-    for (i64 i = 0; i < N; ++i) {
-        u32* Row = Top + std::ptrdiff_t(i) * Stride;
-        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
-        if (i - r - 1 >= 0) Subtract(Saved);
-        if (i + r < N) Add(Top + std::ptrdiff_t(i + r) * Stride);
-        for (int g = 0; g < Groups; ++g) {
-            const __m128i Original = Load(Row + 4 * g);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Saved + 4 * g), Original);
-            const __m128i qlo = Quotient(Sums[2 * g], Mul, Shift);
-            const __m128i qhi = Quotient(Sums[2 * g + 1], Mul, Shift);
-            const __m128i v = _mm_and_si128(_mm_packus_epi16(qlo, qhi), Mask);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + 4 * g), v);
+    if (!S.Started) {
+        for (int k = 0; k < 2 * Groups; ++k) Sums[k] = L::Zero();
+        S.LastLit = -r - 2;
+        for (i64 k = 0; k < std::min(r, N); ++k) Add(k);
+        S.Started = true;
+    }
+    i64 i = S.Next, Slot = S.Slot;
+    while (i < Limit) {
+        if (S.LastLit < i - r - 1) {
+            // Rows i - r - 1 .. i + r - 1 are black: the outputs up to r
+            // before the next lit row stay as they are.
+            const i64 End = std::min(N, Limit + r);
+            i64 Next = i + r;
+            while (Next < End && !Lit(Next)) ++Next;
+            const i64 To = Next < End ? Next - r : Limit;
+            Slot = (Slot + (To - i)) % (r + 1);
+            i = To;
+            if (i == Limit) break;
         }
+        u32* Row = RowAt(i);
+        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1 (or 0), then row i
+        for (int g = 0; g < Groups; ++g) {
+            const V v = L::Load(Saved + L::Pixels * g);
+            Sums[2 * g] = L::Sub16(Sums[2 * g], L::Lo(v));
+            Sums[2 * g + 1] = L::Sub16(Sums[2 * g + 1], L::Hi(v));
+        }
+        if (i + r < N) Add(i + r);
+        for (int g = 0; g < Groups; ++g) {
+            L::Store(Saved + L::Pixels * g, L::Load(Row + L::Pixels * g));
+            const V qlo = L::Quotient(Sums[2 * g], Mul, Shift);
+            const V qhi = L::Quotient(Sums[2 * g + 1], Mul, Shift);
+            L::Store(Row + L::Pixels * g, L::And(L::Pack(qlo, qhi), Mask));
+        }
+        ++i;
         if (++Slot == r + 1) Slot = 0;
     }
+    for (int k = 0; k < 2 * Groups; ++k) L::Store(S.Sums + k * sizeof(V) / 2, Sums[k]);
+    S.Next = i;
+    S.Slot = Slot;
 }
 
-// Columns [0, Width) from Top, Width a multiple of four: strips of sixteen,
-// then one narrower strip for the rest.
-// Each strip filters only its stretches of rows with something lit.
-template <int Groups>
-void FilterLitStrip(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring,
-                    const TDivisorU16& Div) {
-    ForEachLitStretch(TRowsScan(Top, Stride, VectorPixels * Groups), N, r, [&](i64 a, i64 b) {
-        FilterStripFixed<Groups>(Top + std::ptrdiff_t(a) * Stride, Stride, b - a, r, Ring, Div);
-    });
-}
-
-void FilterStrips(u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Ring,
-                  const TDivisorU16& Div) {
-    i64 x = 0;
-    for (; x + MaxLanes <= Width; x += MaxLanes)
-        FilterLitStrip<MaxGroups>(Top + x, Stride, N, r, Ring, Div);
-    switch ((Width - x) / VectorPixels) {
-        case 3: FilterLitStrip<3>(Top + x, Stride, N, r, Ring, Div); break;
-        case 2: FilterLitStrip<2>(Top + x, Stride, N, r, Ring, Div); break;
-        case 1: FilterLitStrip<1>(Top + x, Stride, N, r, Ring, Div); break;
-        default: break;
+// The 128-bit strip of Pixels columns (4, 8, 12 or 16).
+TStripAdvance StripAdvance128(int Pixels) {
+    switch (Pixels / TLanes128::Pixels) {
+        case 1: return AdvanceStrip<TLanes128, 1>;
+        case 2: return AdvanceStrip<TLanes128, 2>;
+        case 3: return AdvanceStrip<TLanes128, 3>;
+        default: return AdvanceStrip<TLanes128, 4>;
     }
 }
 

@@ -16,8 +16,10 @@
 //    a 16-bit reciprocal is exact for every sum up to 255 * D (BoxDivision.h):
 //    rows, and columns on surfaces narrower than four, take window sums as
 //    differences of running sums (BoxRunningSums.h); the vertical pass runs
-//    strips of four or more adjacent columns row by row (BoxStrips.h) and
-//    the columns left over in groups of sixteen lanes (BoxColumnLanes.h);
+//    strips of four or more adjacent columns row by row (BoxStrips.h), band
+//    by band after the rows each band needs (BoxBands.h), and the columns
+//    left over in groups of sixteen lanes once all rows are done
+//    (BoxColumnLanes.h);
 //  - otherwise 64-bit sums, one span at a time (BoxScalar.h), with an exact
 //    32-bit reciprocal (D <= MaxMagic32Divisor) or a hardware division.
 // Every path filters only the stretches of a span that reach a pixel that
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BoxBands.h"
 #include "BoxColumnLanes.h"
 #include "BoxDivision.h"
 #include "BoxRunningSums.h"
@@ -72,15 +75,17 @@ TRect Exchanged(const TRect& C) { return {C.Top, C.Left, C.Bottom, C.Right}; }
 
 }  // namespace
 
-// The scratch of BlurSpans: the line buffer of the scalar spans and the ring
-// of the vertical strips; the running sums, shared by every span of a pass;
-// the narrow column spans and their grouping order.
+// The scratch of BlurSpans: the line buffers of the scalar spans and the
+// ring of the narrow columns; the running sums of the rows and of the
+// narrow columns; the narrow column spans and their grouping order; the
+// bands and their strips.
 struct TBlurBuffers::TScratch {
-    std::vector<u32> LineBuffer;
-    std::vector<u64> Pre;
+    std::vector<u32> LineBuffer, RowBuffer;
+    std::vector<u64> Pre, ColumnPre;
 #if LUMENFACE_SSE2
     std::vector<TColumnSpan> Narrow;
     std::vector<std::size_t> Next;
+    TBands Bands;
 #endif
 };
 
@@ -91,7 +96,6 @@ namespace {
 
 using TBlurScratch = TBlurBuffers::TScratch;
 
-#if LUMENFACE_SSE2
 // Largest span length among the rectangles, clipped; Rows: spans run along
 // rows (Right - Left), else along columns of exchanged rectangles.
 i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, bool Rows) {
@@ -103,100 +107,149 @@ i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
     }
     return Longest;
 }
-#endif
 
+// The horizontal filter of some rows of a rectangle of the rows pass
+// (clipped to the surface), each row's lit stretches: in 16-bit lanes,
+// 256-bit vectors when Avx2, or in 64-bit sums past their limit.
+class TRowFilter {
+public:
+    TRowFilter(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
+               TBlurScratch& Scratch, [[maybe_unused]] bool Avx2)
+        : Surface(Surface), r(r), Scratch(Scratch)
 #if LUMENFACE_SSE2
-// One row's lit stretches, and strips of columns, in 256-bit vectors when
-// Avx2, else in 128-bit ones.
-void FilterLitRowOn(bool Avx2, u32* First, i64 N, i64 r, u64* Pre, const TDivisorU16& Div) {
-#if defined(LUMENFACE_AVX2_PATH)
-    if (Avx2) return avx2::FilterLitRow(First, N, r, Pre);
+          , Avx2(Avx2), Div(2 * r + 1)
 #endif
-    FilterLitSpanRunning(First, 1, N, r, Pre, Div);
-}
+    {
+        const i64 Longest = LongestSpan(Surface, Rects, Count, true);
+#if LUMENFACE_SSE2
+        if (Div.Valid) {
+            Scratch.Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
+            return;
+        }
+#endif
+        Scratch.RowBuffer.resize(std::size_t(Longest));
+    }
 
-void FilterStripsOn(bool Avx2, u32* Top, std::ptrdiff_t Stride, i64 Width, i64 N, i64 r, u32* Ring,
-                    const TDivisorU16& Div) {
+    void operator()(const TRect& R, std::int32_t y0, std::int32_t y1) const {
+        const i64 N = i64(R.Right) - R.Left;
+        u32* First = Surface.Bits + std::ptrdiff_t(y0) * Surface.Stride + R.Left;
+        for (std::int32_t y = y0; y < y1; ++y, First += Surface.Stride) Row(First, N);
+    }
+
+private:
+    void Row(u32* First, i64 N) const {
+#if LUMENFACE_SSE2
+        if (Div.Valid) {
 #if defined(LUMENFACE_AVX2_PATH)
-    if (Avx2) return avx2::FilterStrips(Top, Stride, Width, N, r, Ring);
+            if (Avx2) return avx2::FilterLitRow(First, N, r, Scratch.Pre.data());
 #endif
-    FilterStrips(Top, Stride, Width, N, r, Ring, Div);
-}
+            return FilterLitSpanRunning(First, 1, N, r, Scratch.Pre.data(), Div);
+        }
 #endif
+        FilterRowScalar(First, Scratch.RowBuffer.data(), N, r);
+    }
+
+    const TPixelSurface& Surface;
+    i64 r;
+    TBlurScratch& Scratch;
+#if LUMENFACE_SSE2
+    bool Avx2;
+    TDivisorU16 Div;
+#endif
+};
 
 // Every row span of the rectangles, in list order.
 void RowPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
-             TBlurScratch& Scratch, [[maybe_unused]] bool Avx2) {
-#if LUMENFACE_SSE2
-    const TDivisorU16 Div(2 * r + 1);
-    if (Div.Valid)
-        Scratch.Pre.assign(std::size_t(LongestSpan(Surface, Rects, Count, true) + 2 * r + 4), 0);
-#endif
+             TBlurScratch& Scratch, bool Avx2) {
+    const TRowFilter Filter(Surface, Rects, Count, r, Scratch, Avx2);
     for (std::int32_t k = 0; k < Count; ++k) {
         const TRect R = ClipToSurface(Rects[k], Surface);
-        if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
-        const i64 N = i64(R.Right) - R.Left;
-        u32* First = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
-#if LUMENFACE_SSE2
-        if (Div.Valid) {
-            for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
-                FilterLitRowOn(Avx2, First, N, r, Scratch.Pre.data(), Div);
-            continue;
-        }
-#endif
-        Scratch.LineBuffer.resize(std::size_t(N));
-        for (std::int32_t y = R.Top; y < R.Bottom; ++y, First += Surface.Stride)
-            FilterRowScalar(First, Scratch.LineBuffer.data(), N, r);
+        if (R.Right > R.Left && R.Bottom > R.Top) Filter(R, R.Top, R.Bottom);
     }
 }
 
-// Every column span of the (exchanged) rectangles: in the 16-bit lanes,
-// strips of four columns first and the columns left over together after.
-void ColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
-                TBlurScratch& Scratch, [[maybe_unused]] bool Avx2) {
-#if LUMENFACE_SSE2
-    const TDivisorU16 Div(2 * r + 1);
-    // Column spans left over from the strips of four, filtered together
-    // after the strips; the ring serves both.
-    std::vector<TColumnSpan>& Narrow = Scratch.Narrow;
-    Narrow.clear();
-    if (Div.Valid) {
-        const i64 Longest = LongestSpan(Surface, Rects, Count, false);
-        Scratch.Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
-        // A group of narrow spans walks their union: up to the height.
-        if (Longest > 0)
-            Scratch.LineBuffer.resize(std::size_t(std::min<i64>(r + 1, Surface.Height) *
-                                                  (Avx2 ? avx2::StripRingLanes : MaxLanes)));
-        Narrow.reserve(std::size_t(Count) * 2);
-    }
-#endif
+// Every column span of the (exchanged) rectangles in 64-bit sums, column by
+// column.
+void ScalarColumnPass(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
+                      TBlurScratch& Scratch) {
     for (std::int32_t k = 0; k < Count; ++k) {
         const TRect R = ClipToSurface(Exchanged(Rects[k]), Surface);
         if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
         const i64 N = i64(R.Bottom) - R.Top;
-        const i64 W = i64(R.Right) - R.Left;
-        u32* Top = Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left;
-#if LUMENFACE_SSE2
-        if (Div.Valid) {
-            // Groups of four columns go row by row in strips; the columns
-            // left over (all of a narrow rectangle) one by one.
-            const i64 Strips = W & ~i64(VectorPixels - 1);
-            if (Strips > 0)
-                FilterStripsOn(Avx2, Top, Surface.Stride, Strips, N, r, Scratch.LineBuffer.data(), Div);
-            for (i64 x = Strips; x < W; ++x)
-                Narrow.push_back({std::int32_t(R.Left + x), R.Top, R.Bottom});
-            continue;
-        }
-#endif
         Scratch.LineBuffer.resize(std::size_t(N));
-        FilterColumnsScalar(Top, Surface.Stride, W, N, r, Scratch.LineBuffer.data());
+        FilterColumnsScalar(Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left, Surface.Stride,
+                            i64(R.Right) - R.Left, N, r, Scratch.LineBuffer.data());
     }
-#if LUMENFACE_SSE2
-    if (!Narrow.empty())
-        FilterColumnSpans(Surface, Narrow, Scratch.Next, r, Scratch.LineBuffer.data(), Scratch.Pre.data(),
-                          Div);
-#endif
 }
+
+#if LUMENFACE_SSE2
+// The strips of W adjacent columns (a multiple of four) from Top, N rows
+// from frame row FirstRow: as wide as the vectors allow, widest first.
+void AddStrips(TBands& B, u32* Top, std::int32_t FirstRow, std::ptrdiff_t Stride, i64 W, i64 N,
+               [[maybe_unused]] bool Avx2) {
+    i64 x = 0;
+    const auto Add = [&](int Pixels, TStripAdvance Advance) {
+        TStripState S;
+        S.Top = Top + x;
+        S.Stride = Stride;
+        S.Rows = N;
+        S.FirstRow = FirstRow;
+        S.Pixels = Pixels;
+        S.Advance = Advance;
+        B.Strips.push_back(S);
+        x += Pixels;
+    };
+#if defined(LUMENFACE_AVX2_PATH)
+    if (Avx2)
+        for (const int Pixels : {32, 16, 8})
+            while (W - x >= Pixels) Add(Pixels, avx2::StripAdvance(Pixels));
+#endif
+    while (W - x >= MaxLanes) Add(MaxLanes, StripAdvance128(MaxLanes));
+    if (x < W) Add(int(W - x), StripAdvance128(int(W - x)));
+}
+
+// The columns rectangles as strips of four or more adjacent columns, in the
+// bands, and the columns left over (all of a rectangle narrower than four),
+// one pixel column each, in Scratch.Narrow.
+void PlanColumns(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count,
+                 TBlurScratch& Scratch, bool Avx2) {
+    Scratch.Narrow.clear();
+    Scratch.Narrow.reserve(std::size_t(Count) * 2);
+    for (std::int32_t k = 0; k < Count; ++k) {
+        const TRect R = ClipToSurface(Exchanged(Rects[k]), Surface);
+        if (R.Right <= R.Left || R.Bottom <= R.Top) continue;
+        const i64 W = i64(R.Right) - R.Left;
+        const i64 Strips = W & ~i64(VectorPixels - 1);
+        if (Strips > 0)
+            AddStrips(Scratch.Bands, Surface.Bits + std::ptrdiff_t(R.Top) * Surface.Stride + R.Left, R.Top,
+                      Surface.Stride, Strips, i64(R.Bottom) - R.Top, Avx2);
+        for (i64 x = Strips; x < W; ++x) Scratch.Narrow.push_back({std::int32_t(R.Left + x), R.Top, R.Bottom});
+    }
+}
+
+// Both passes in 16-bit lanes for the columns: the rows and the strips in
+// bands (BoxBands.h), then the narrow columns, whose rows are all done by
+// then.
+void BandedPasses(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t RowCount, i64 RowRadius,
+                  const TRect* ColRects, std::int32_t ColCount, i64 r, const TBlurBuffers& Buffers,
+                  TBlurScratch& Scratch, bool Avx2) {
+    TBands& B = Scratch.Bands;
+    B.Clear();
+    for (std::int32_t k = 0; k < RowCount; ++k) {
+        const TRect R = ClipToSurface(RowRects[k], Surface);
+        if (R.Right > R.Left && R.Bottom > R.Top) B.Rows.push_back({R, R.Top});
+    }
+    const TRowFilter Filter(Surface, RowRects, RowCount, RowRadius, Scratch, Avx2);
+    PlanColumns(Surface, ColRects, ColCount, Scratch, Avx2);
+    const TDivisorU16 Div(2 * r + 1);
+    RunBands(B, Surface.Height, Buffers.BandRows, Buffers.OneBandBytes, r, Div, Filter);
+    if (Scratch.Narrow.empty()) return;
+    Scratch.ColumnPre.assign(std::size_t(LongestSpan(Surface, ColRects, ColCount, false) + 2 * r + 4), 0);
+    Scratch.LineBuffer.resize(std::size_t(std::min<i64>(r + 1, Surface.Height) * MaxLanes));
+    FilterColumnSpans(Surface, Scratch.Narrow, Scratch.Next, r, Scratch.LineBuffer.data(),
+                      Scratch.ColumnPre.data(), Div);
+}
+#endif
 
 }  // namespace
 
@@ -213,10 +266,17 @@ void BlurSpans(const TPixelSurface& Surface, const TRect* RowRects, std::int32_t
     if (Surface.Bits == nullptr) return;
     if (!Buffers.Scratch) Buffers.Scratch = std::make_unique<TBlurScratch>();  // once, on the first blur
     TBlurScratch& Scratch = *Buffers.Scratch;
-    if (RowRadius > 0 && RowCount > 0 && RowRects != nullptr)
-        RowPass(Surface, RowRects, RowCount, RowRadius, Scratch, Wide(Buffers.Path));
-    if (ColRadius > 0 && ColCount > 0 && ColRects != nullptr)
-        ColumnPass(Surface, ColRects, ColCount, ColRadius, Scratch, Wide(Buffers.Path));
+    const bool Avx2 = Wide(Buffers.Path);
+    const bool Rows = RowRadius > 0 && RowCount > 0 && RowRects != nullptr;
+    const bool Columns = ColRadius > 0 && ColCount > 0 && ColRects != nullptr;
+#if LUMENFACE_SSE2
+    if (Columns && TDivisorU16(2 * i64(ColRadius) + 1).Valid) {
+        return BandedPasses(Surface, RowRects, Rows ? RowCount : 0, RowRadius, ColRects, ColCount, ColRadius,
+                            Buffers, Scratch, Avx2);
+    }
+#endif
+    if (Rows) RowPass(Surface, RowRects, RowCount, RowRadius, Scratch, Avx2);
+    if (Columns) ScalarColumnPass(Surface, ColRects, ColCount, ColRadius, Scratch);
 }
 
 void BoxBlurRow(std::uint32_t* First, std::uint32_t* LineBuffer, std::int32_t Length,

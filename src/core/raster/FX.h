@@ -24,6 +24,15 @@ public:
     // The instruction set the blurs through these buffers run on; one that
     // CanRun refuses gets the nearest it allows.
     TSimdPath Path = BestSimdPath();
+    // The blurs in 16-bit lanes run both passes in bands of BandRows rows
+    // (the rows, then the columns as far as those rows allow), so that each
+    // band's rows are still in the cache when the columns read them; up to
+    // OneBandBytes of rows, the area stays in the last-level cache anyway
+    // and one band of all rows costs less: at 1920 x 1080 bands were 5 to
+    // 10 % slower than one, at 3840 x 2160 30 % faster (tools/bench,
+    // Kernel/Blur_glow100).
+    std::int32_t BandRows = 32;
+    std::int64_t OneBandBytes = std::int64_t(16) << 20;
 };
 
 // Blurs, in place, every row span of RowRects with RowRadius, then every

@@ -29,62 +29,25 @@ using namespace raster::fx;
 inline __m256i Load8(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 inline void Store8(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
-inline __m256i Quotient8(__m256i s, __m256i Mul, __m128i Shift) {
-    return _mm256_srl_epi16(_mm256_mulhi_epu16(s, Mul), Shift);
-}
-
-// A strip of 8 * Groups adjacent columns (8, 16 or 32) filtered vertically
-// in place, as BoxStrips.h's FilterStripFixed does four at a time. Within
-// each 128-bit half, unpacking and packing keep the pixels' order. Strips of
-// 32 walk the rows of a frame half as often as those of 16: the walk down
-// the rows, a page apart at 4K, costs more than the sums.
-template <int Groups>
-void FilterStripFixed8(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring, const TDivisorU16& Div) {
-    constexpr int Width = 8 * Groups;
-    const __m256i Mul = _mm256_set1_epi16(short(Div.Mul));
-    const __m128i Shift = _mm_cvtsi32_si128(Div.Shift);
-    const __m256i Zero = _mm256_setzero_si256();
-    const __m256i Mask = _mm256_set1_epi32(int(ColourMask));
-    __m256i Sums[2 * Groups];
-    for (auto& v : Sums) v = Zero;
-    auto Add = [&](const u32* Row) {
-        for (int g = 0; g < Groups; ++g) {
-            const __m256i v = Load8(Row + 8 * g);
-            Sums[2 * g] = _mm256_add_epi16(Sums[2 * g], _mm256_unpacklo_epi8(v, Zero));
-            Sums[2 * g + 1] = _mm256_add_epi16(Sums[2 * g + 1], _mm256_unpackhi_epi8(v, Zero));
-        }
-    };
-    auto Subtract = [&](const u32* Row) {
-        for (int g = 0; g < Groups; ++g) {
-            const __m256i v = Load8(Row + 8 * g);
-            Sums[2 * g] = _mm256_sub_epi16(Sums[2 * g], _mm256_unpacklo_epi8(v, Zero));
-            Sums[2 * g + 1] = _mm256_sub_epi16(Sums[2 * g + 1], _mm256_unpackhi_epi8(v, Zero));
-        }
-    };
-    const i64 Pre = r < N ? r : N;
-    for (i64 k = 0; k < Pre; ++k) Add(Top + std::ptrdiff_t(k) * Stride);
-    i64 Slot = 0;  // i mod (r + 1)
-    for (i64 i = 0; i < N; ++i) {
-        u32* Row = Top + std::ptrdiff_t(i) * Stride;
-        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
-        if (i - r - 1 >= 0) Subtract(Saved);
-        if (i + r < N) Add(Top + std::ptrdiff_t(i + r) * Stride);
-        for (int g = 0; g < Groups; ++g) {
-            Store8(Saved + 8 * g, Load8(Row + 8 * g));
-            const __m256i qlo = Quotient8(Sums[2 * g], Mul, Shift);
-            const __m256i qhi = Quotient8(Sums[2 * g + 1], Mul, Shift);
-            Store8(Row + 8 * g, _mm256_and_si256(_mm256_packus_epi16(qlo, qhi), Mask));
-        }
-        if (++Slot == r + 1) Slot = 0;
-    }
-}
-
-template <int Groups>
-void FilterLitStrip8(u32* Top, std::ptrdiff_t Stride, i64 N, i64 r, u32* Ring, const TDivisorU16& Div) {
-    ForEachLitStretch(TRowsScan(Top, Stride, 8 * Groups), N, r, [&](i64 a, i64 b) {
-        FilterStripFixed8<Groups>(Top + std::ptrdiff_t(a) * Stride, Stride, b - a, r, Ring, Div);
-    });
-}
+// BoxStrips.h's lanes, eight pixels a vector.
+struct TLanes256 {
+    using V = __m256i;
+    static constexpr int Pixels = 8;
+    static V Load(const void* p) { return Load8(p); }
+    static void Store(void* p, V v) { Store8(p, v); }
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V Splat16(std::uint16_t m) { return _mm256_set1_epi16(short(m)); }
+    static V Splat32(u32 m) { return _mm256_set1_epi32(int(m)); }
+    static V Lo(V v) { return _mm256_unpacklo_epi8(v, Zero()); }
+    static V Hi(V v) { return _mm256_unpackhi_epi8(v, Zero()); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V And(V a, V b) { return _mm256_and_si256(a, b); }
+    static V Pack(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+    static V Quotient(V s, V Mul, __m128i Shift) { return _mm256_srl_epi16(_mm256_mulhi_epu16(s, Mul), Shift); }
+    static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+};
 
 // BoxRunningSums.h's EmitWindowSums for adjacent pixels, eight at a time;
 // the rest through it.
@@ -96,8 +59,9 @@ void EmitWindowSums8(const u64* Pre, u32* Dst, i64 N, i64 r, const TDivisorU16& 
     const u64* Hi = Pre + 2 * r + 1;
     i64 i = 0;
     for (; i + 8 <= N; i += 8) {
-        const __m256i q0 = Quotient8(_mm256_sub_epi16(Load8(Hi + i), Load8(Lo + i)), Mul, Shift);
-        const __m256i q1 = Quotient8(_mm256_sub_epi16(Load8(Hi + i + 4), Load8(Lo + i + 4)), Mul, Shift);
+        const __m256i q0 = TLanes256::Quotient(_mm256_sub_epi16(Load8(Hi + i), Load8(Lo + i)), Mul, Shift);
+        const __m256i q1 =
+            TLanes256::Quotient(_mm256_sub_epi16(Load8(Hi + i + 4), Load8(Lo + i + 4)), Mul, Shift);
         // Packing within halves gives pixels 0, 1, 4, 5 | 2, 3, 6, 7.
         const __m256i v = _mm256_permute4x64_epi64(_mm256_packus_epi16(q0, q1), 0xD8);
         Store8(Dst + i, _mm256_and_si256(v, Mask));
@@ -121,20 +85,12 @@ std::uint64_t ScaleRunMul16(std::uint32_t* Pixels, std::uint64_t Count, std::uin
     return i;
 }
 
-void FilterStrips(std::uint32_t* Top, std::ptrdiff_t Stride, std::int64_t Width, std::int64_t N,
-                  std::int64_t R, std::uint32_t* Ring) {
-    const TDivisorU16 Div(2 * R + 1);
-    i64 x = 0;
-    for (; x + 32 <= Width; x += 32) FilterLitStrip8<4>(Top + x, Stride, N, R, Ring, Div);
-    if (x + 16 <= Width) {
-        FilterLitStrip8<2>(Top + x, Stride, N, R, Ring, Div);
-        x += 16;
+TStripAdvance StripAdvance(int Pixels) {
+    switch (Pixels) {
+        case 8: return AdvanceStrip<TLanes256, 1>;
+        case 16: return AdvanceStrip<TLanes256, 2>;
+        default: return AdvanceStrip<TLanes256, 4>;
     }
-    if (x + 8 <= Width) {
-        FilterLitStrip8<1>(Top + x, Stride, N, R, Ring, Div);
-        x += 8;
-    }
-    if (x < Width) FilterLitStrip<1>(Top + x, Stride, N, R, Ring, Div);  // four columns
 }
 
 void FilterLitRow(std::uint32_t* First, std::int64_t N, std::int64_t R, std::uint64_t* Pre) {

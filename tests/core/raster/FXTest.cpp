@@ -39,20 +39,44 @@ std::string PathName(const ::testing::TestParamInfo<TSimdPath>& Info) {
     return "Unknown";
 }
 
-// BlurSpans on the path of the test's parameter.
+// BlurSpans on the path of the test's parameter; with BandRows > 0, in bands
+// of that many rows whatever the area's size.
 void BlurOn(TSimdPath Path, const TPixelSurface& S, const TRect* Rows, std::int32_t RowCount,
-            std::int32_t RowRadius, const TRect* Cols, std::int32_t ColCount, std::int32_t ColRadius) {
+            std::int32_t RowRadius, const TRect* Cols, std::int32_t ColCount, std::int32_t ColRadius,
+            std::int32_t BandRows = 0) {
     TBlurBuffers Buffers;
     Buffers.Path = Path;
+    if (BandRows > 0) {
+        Buffers.BandRows = BandRows;
+        Buffers.OneBandBytes = 0;
+    }
     BlurSpans(S, Rows, RowCount, RowRadius, Cols, ColCount, ColRadius, Buffers);
 }
 
+// The pixels of a surface, row by row, stride and all.
+std::vector<std::uint32_t> RowsOf(const TPixelSurface& S) {
+    if (S.Height <= 0) return {};
+    return {S.Bits, S.Bits + std::ptrdiff_t(S.Height - 1) * S.Stride + S.Width};
+}
+
+// Every blur of these tests runs twice: as the effects run it (a small area
+// in one band), and on a copy in bands of one to five rows, which must give
+// the same pixels.
 class BlurSpans : public ::testing::TestWithParam<TSimdPath> {
 protected:
     void Blur(const TPixelSurface& S, const TRect* Rows, std::int32_t RowCount, std::int32_t RowRadius,
               const TRect* Cols, std::int32_t ColCount, std::int32_t ColRadius) {
+        std::vector<std::uint32_t> Copy = RowsOf(S);
+        const TPixelSurface Banded{Copy.data(), S.Width, S.Height, S.Stride};
+        const std::int32_t BandRows = 1 + std::int32_t(Blurs++ % 5);
         BlurOn(GetParam(), S, Rows, RowCount, RowRadius, Cols, ColCount, ColRadius);
+        BlurOn(GetParam(), Banded, Rows, RowCount, RowRadius, Cols, ColCount, ColRadius, BandRows);
+        ASSERT_EQ(Copy, RowsOf(S)) << "in bands of " << BandRows << " rows, " << S.Width << " x " << S.Height
+                                   << ", r " << RowRadius << "/" << ColRadius;
     }
+
+private:
+    unsigned Blurs = 0;
 };
 INSTANTIATE_TEST_SUITE_P(EveryPath, BlurSpans, ::testing::ValuesIn(RunnablePaths()), PathName);
 
@@ -538,6 +562,47 @@ TEST_P(BlurSpans, LitPixelsJustWithinAndBeyondReachMatchTheReference) {
                 // takes its share of colour; its own top byte is gone.
                 ASSERT_EQ(Row.At(Margin + Gap + 1, 0) >> 24, 0u) << Where();
             }
+        }
+    }
+}
+
+// Both passes in bands: for each band height and radius, rows rectangles
+// and columns rectangles that cover different areas (rows the columns read
+// that the rows pass leaves alone, columns rectangles starting and ending
+// within bands), on sparse and on full pictures, against the reference.
+TEST_P(BlurSpans, StripsAdvancedBandByBandMatchTheReference) {
+    std::mt19937 Rng(3210);
+    for (const std::int32_t BandRows : {1, 2, 5, 31, 32, 33}) {
+        for (const std::int32_t r : {1, 4, 31, 32, 33, 64, 128}) {
+            const std::int32_t W = 40 + std::int32_t(Rng() % 60), H = 2 * r + 20 + std::int32_t(Rng() % 80);
+            TGuardedSurface S(W, H, 2);
+            const bool Sparse = (BandRows + r) % 2 == 0;
+            S.Fill(0);
+            for (std::int32_t y = 0; y < H; ++y)
+                for (std::int32_t x = 0; x < W; ++x)
+                    if (!Sparse || Rng() % 97 == 0) S.At(x, y) = Rng();
+            std::vector<TRect> RowRects, ColRects;
+            for (std::int32_t t = 0; t < H;) {  // bands of rows, some left out
+                const std::int32_t b = std::min(H, t + 1 + std::int32_t(Rng() % 40));
+                const std::int32_t l = std::int32_t(Rng() % std::uint32_t(W / 2));
+                if (Rng() % 4 != 0) RowRects.push_back({l, t, l + 1 + std::int32_t(Rng() % std::uint32_t(W - l)), b});
+                t = b;
+            }
+            for (std::int32_t c = 0; c < W;) {  // bands of columns, two spans of rows each
+                const std::int32_t e = std::min(W, c + 1 + std::int32_t(Rng() % 37));
+                const std::int32_t Split = 1 + std::int32_t(Rng() % std::uint32_t(H - 1));
+                ColRects.push_back({std::int32_t(Rng() % std::uint32_t(Split)), c, Split, e});
+                ColRects.push_back({Split + std::int32_t(Rng() % 3), c, H - std::int32_t(Rng() % 5), e});
+                c = e;
+            }
+            TGuardedSurface Want = S;
+            BlurOn(GetParam(), S.Surface(), RowRects.data(), std::int32_t(RowRects.size()), r, ColRects.data(),
+                   std::int32_t(ColRects.size()), r, BandRows);
+            reference::BlurSpans(Want.Surface(), RowRects.data(), std::int32_t(RowRects.size()), r,
+                                 ColRects.data(), std::int32_t(ColRects.size()), r);
+            ASSERT_TRUE(S.GuardIntact()) << BandRows << " " << r;
+            ASSERT_EQ(S.Pixels(), Want.Pixels()) << "bands of " << BandRows << ", r " << r << ", " << W << " x "
+                                                 << H << (Sparse ? ", sparse" : ", full");
         }
     }
 }
