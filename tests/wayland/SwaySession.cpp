@@ -1,10 +1,5 @@
 #include "SwaySession.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cairo.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -18,67 +13,24 @@ using e2e::WaitUntil;
 namespace {
 
 constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
-constexpr uid_t Nobody = 65534;
-
-std::optional<TPicture> ReadPng(const fs::path& path) {
-    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-    std::optional<TPicture> picture;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(image);
-        TPicture p;
-        p.Width = cairo_image_surface_get_width(image);
-        p.Height = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        p.Pixels.resize(static_cast<std::size_t>(p.Width) * p.Height);
-        for (int y = 0; y < p.Height; ++y)
-            for (int x = 0; x < p.Width; ++x)
-                p.Pixels[static_cast<std::size_t>(y) * p.Width + x] =
-                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x] &
-                    0xFFFFFF;
-        picture = std::move(p);
-    }
-    cairo_surface_destroy(image);
-    return picture;
-}
-
-// The command as the session's user: sway refuses root.
-std::vector<std::string> AsSessionUser(const fs::path& home, const fs::path& runtime, std::vector<std::string> command) {
-    std::vector<std::string> argv;
-    if (geteuid() == 0) argv = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    argv.insert(argv.end(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SWAYSOCK",
-                             "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-                             "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"});
-    argv.insert(argv.end(), command.begin(), command.end());
-    return argv;
-}
 
 }  // namespace
 
-TSwaySession::TSwaySession(int outputs) {
+TSwaySession::TSwaySession(int outputs) : TPrivateSession("lumenface-sway") {
+    if (!Failure.empty()) return;
     if (!Start(outputs) && Failure.empty()) Failure = "sway did not start";
     if (!Failure.empty() && Sway) Failure += "\n" + Log();
 }
 
 bool TSwaySession::Start(int outputs) {
-    std::string pattern = (fs::temp_directory_path() / "lumenface-sway-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return false;
-    Dir = pattern;
-    ::chmod(Dir.c_str(), 0755);
-    const fs::path runtime = Dir / "run", home = Dir / "home";
-    fs::create_directories(runtime);
-    fs::create_directories(home);
-    ::chmod(runtime.c_str(), 0700);
+    const fs::path& runtime = Runtime();
     std::ofstream(Dir / "config") << "xwayland disable\n"
                                      "default_border none\n"
                                      "output * bg #800000 solid_color\n"
                                      "output * mode 1280x720\n"
                                      "output HEADLESS-1 position 0 0\n";
-    if (geteuid() == 0 && (::chown(runtime.c_str(), Nobody, Nobody) != 0 || ::chown(home.c_str(), Nobody, Nobody) != 0)) {
-        Failure = "cannot give the session's folders to nobody";
-        return false;
-    }
-    Sway.emplace(AsSessionUser(home, runtime, {"sway", "-c", (Dir / "config").string()}));
+    Sway.emplace(AsSessionUser({"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                               {"sway", "-c", (Dir / "config").string()}));
     if (!Sway->Started()) return false;
     // Ready once its sockets are there and it answers.
     fs::path ipc;
@@ -90,10 +42,8 @@ bool TSwaySession::Start(int outputs) {
         },
         Generous, 50ms);
     if (!up || !Sway->Running()) return false;
-    Runtime.emplace("XDG_RUNTIME_DIR", runtime.c_str());
-    Display.emplace("WAYLAND_DISPLAY", "wayland-1");
+    Enter("wayland-1");
     Socket.emplace("SWAYSOCK", ipc.c_str());
-    X11.emplace("DISPLAY", nullptr);
     if (!WaitUntil([&] { return Msg({"-t", "get_version"}).ExitCode == 0 || !Sway->Running(); }, Generous, 50ms))
         return false;
     for (int n = 2; n <= outputs; ++n) {
@@ -120,11 +70,7 @@ TSwaySession::~TSwaySession() {
         if (!Sway->Wait(10s)) Sway->Kill();
     }
     Sway.reset();
-    X11.reset();
     Socket.reset();
-    Display.reset();
-    Runtime.reset();
-    if (!Dir.empty()) fs::remove_all(Dir);
 }
 
 TCommandResult TSwaySession::Msg(const std::vector<std::string>& args) {

@@ -1,6 +1,5 @@
-// A private headless sway for the Wayland host's tests: its own runtime
-// folder and configuration, run as an unprivileged user when the tests run
-// as root (sway refuses root), with outputs of 1280 x 720 side by side on a
+// A private headless sway for the Wayland host's tests: its own session
+// (TPrivateSession) and configuration, with outputs of 1280 x 720 side by side on a
 // dark red background, and what a test does there: screenshots of an output
 // or a rectangle (grim), keys (wtype), the compositor's commands (swaymsg).
 // The session's variables (WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK) are
@@ -13,29 +12,24 @@
 #include <vector>
 
 #include "Harness.h"
-#include "ScopedEnv.h"
+#include "PrivateSession.h"
 #include "Types.h"
-#include "XTestDisplay.h"
 
 namespace lumenface::wayland {
 
 using e2e::Milliseconds;
 using namespace std::chrono_literals;
-using linuxhost::TPicture;
 
 inline constexpr std::uint32_t Background = 0x800000;  // the outputs' colour where nothing covers them
 inline constexpr int OutputWidth = 1280;
 inline constexpr int OutputHeight = 720;
 
-class TSwaySession {
+class TSwaySession : public TPrivateSession {
 public:
     explicit TSwaySession(int outputs);
     ~TSwaySession();
     TSwaySession(const TSwaySession&) = delete;
     TSwaySession& operator=(const TSwaySession&) = delete;
-
-    // Empty once the session runs with its outputs; else what went wrong.
-    const std::string& Problem() const { return Failure; }
 
     // swaymsg with the arguments.
     e2e::TCommandResult Msg(const std::vector<std::string>& args);
@@ -52,15 +46,12 @@ public:
     // The compositor's log so far.
     std::string Log();
 
-    std::filesystem::path Dir;
-
 private:
     bool Start(int outputs);
     std::optional<TPicture> Grab(const std::vector<std::string>& where);
 
-    std::string Failure;
     std::optional<e2e::TProcess> Sway;
-    std::optional<TScopedEnv> Runtime, Display, Socket, X11;
+    std::optional<TScopedEnv> Socket;
 };
 
 // What a test looks up in the compositor's tree for a window.
