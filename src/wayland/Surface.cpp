@@ -79,7 +79,9 @@ TSurface::TSurface(TSurfaceServices& services, TSurfaceRole role, TOutput* outpu
     : Services(services), Kind(role), On(output), Surface(wl_compositor_create_surface(services.Compositor)) {
     if (!Surface) throw EOSError(0, "the compositor's surface cannot be made");
     wl_surface_add_listener(Surface.get(), &SurfaceListener, this);
-    if (On) Scale = On->Scale;
+    Scaling = std::make_unique<TSurfaceScale>(Surface.get(), services.FractionalScales, services.Viewporter,
+                                              [this] { Rescale(); });
+    Scale = WantedScale();
     if (Kind == TSurfaceRole::Layer) MakeLayer();
     else MakeToplevel();
     wl_surface_commit(Surface.get());  // asks for the first configure
@@ -92,6 +94,7 @@ TSurface::~TSurface() {
     Layer.reset();
     Toplevel.reset();
     Xdg.reset();
+    Scaling.reset();
     Surface.reset();
 }
 
@@ -136,7 +139,9 @@ void TSurface::ShowClock(bool clock) {
     Layout();
 }
 
-std::int32_t TSurface::WantedScale() const {
+std::int32_t TSurface::WantedScale() const { return Scaling->Current(OutputScale()); }
+
+std::int32_t TSurface::OutputScale() const {
     if (On) return std::max(1, On->Scale);
     std::int32_t scale = 1;
     for (const auto& output : Services.Outputs)
@@ -154,7 +159,7 @@ void TSurface::Rescale() {
 void TSurface::Layout() {
     Scale = WantedScale();
     if (!HasConfigure || Width <= 0 || Height <= 0) return;
-    const std::int32_t width = Width * Scale, height = Height * Scale;
+    const std::int32_t width = TSurfaceScale::Device(Width, Scale), height = TSurfaceScale::Device(Height, Scale);
     if (width != LaidWidth || height != LaidHeight || Scale != LaidScale || Clock != LaidClock) {
         Frames.reset();
         Black.reset();
@@ -167,7 +172,7 @@ void TSurface::Layout() {
                                                     Services.Canvases, Services.Locale, Services.Clock);
         else
             Black = std::make_unique<TShmBuffer>(Services.Shm, width, height);
-        wl_surface_set_buffer_scale(Surface.get(), Scale);
+        Scaling->Show(Width, Height, Scale);
         HasShown = false;
     }
     Due = true;

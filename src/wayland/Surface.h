@@ -1,8 +1,9 @@
 // One surface of the host's: the window (an xdg_toplevel), or the saver's
 // cover of one output (an overlay layer surface, or where the compositor has
 // no layer shell an xdg_toplevel full screen there). It shows the clock or
-// black, at the device resolution of its scale (the output's, or for the
-// window the largest of the outputs it is on), a new frame when the tick
+// black, at the device resolution of its scale (the one the compositor
+// prefers for it where it offers fractional scale; else the output's, or for
+// the window the largest of the outputs it is on), a new frame when the tick
 // asked for one and the compositor has taken the last.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "ClockFrames.h"
 #include "Outputs.h"
 #include "ShmBuffer.h"
+#include "SurfaceScale.h"
 #include "WaylandHandles.h"
 
 namespace lumenface {
@@ -24,6 +26,8 @@ struct TSurfaceServices {
     wl_shm* Shm;
     xdg_wm_base* WmBase;         // null when the compositor has none
     zwlr_layer_shell_v1* Layers;  // null when the compositor has none
+    wp_fractional_scale_manager_v1* FractionalScales;  // null when the compositor has none
+    wp_viewporter* Viewporter;    // null when the compositor has none
     const std::vector<std::unique_ptr<TOutput>>& Outputs;
     const TClockSettings& Settings;
     TCairoCanvasFactory& Canvases;
@@ -65,6 +69,7 @@ private:
     void MakeToplevel();
     void MakeLayer();
     void Configured(std::int32_t width, std::int32_t height);
+    std::int32_t OutputScale() const;
     std::int32_t WantedScale() const;
     void Layout();
     void TryDraw();
@@ -74,6 +79,7 @@ private:
     TSurfaceRole Kind;
     TOutput* On;
     TWlSurface Surface;
+    std::unique_ptr<TSurfaceScale> Scaling;
     TXdgSurface Xdg;
     TXdgToplevel Toplevel;
     TLayerSurface Layer;
@@ -86,9 +92,9 @@ private:
     bool HasShown = false;
     bool Due = false;
     bool FrameFailed = false;
-    std::int32_t Width = 0;  // in the compositor's units; device pixels are Scale times more
+    std::int32_t Width = 0;  // in the compositor's units; device pixels are Scale / 120 times more
     std::int32_t Height = 0;
-    std::int32_t Scale = 1;
+    std::int32_t Scale = TSurfaceScale::Unit;
     std::int32_t LaidWidth = 0;  // the device size of the pictures
     std::int32_t LaidHeight = 0;
     std::int32_t LaidScale = 0;

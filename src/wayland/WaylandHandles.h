@@ -9,6 +9,8 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -53,6 +55,10 @@ LUMENFACE_WL_OWNER(TIdleNotifier, ext_idle_notifier_v1, ext_idle_notifier_v1_des
 LUMENFACE_WL_OWNER(TIdleNotification, ext_idle_notification_v1, ext_idle_notification_v1_destroy);
 LUMENFACE_WL_OWNER(TKdeIdle, org_kde_kwin_idle, org_kde_kwin_idle_destroy);
 LUMENFACE_WL_OWNER(TKdeIdleTimeout, org_kde_kwin_idle_timeout, org_kde_kwin_idle_timeout_release);
+LUMENFACE_WL_OWNER(TViewporter, wp_viewporter, wp_viewporter_destroy);
+LUMENFACE_WL_OWNER(TViewport, wp_viewport, wp_viewport_destroy);
+LUMENFACE_WL_OWNER(TFractionalScales, wp_fractional_scale_manager_v1, wp_fractional_scale_manager_v1_destroy);
+LUMENFACE_WL_OWNER(TFractionalScale, wp_fractional_scale_v1, wp_fractional_scale_v1_destroy);
 LUMENFACE_WL_OWNER(TXkbContext, xkb_context, xkb_context_unref);
 LUMENFACE_WL_OWNER(TXkbKeymap, xkb_keymap, xkb_keymap_unref);
 LUMENFACE_WL_OWNER(TXkbState, xkb_state, xkb_state_unref);

@@ -57,8 +57,9 @@ TWaylandHost::TWaylandHost(const THostOptions& options, const TClockSettings& se
     if (!Compositor || !Shm) throw EWaylandUnavailable("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!WmBase && !(FullScreen && Layers))
         throw EWaylandUnavailable("the Wayland compositor offers no xdg_wm_base for windows");
-    Services.reset(new TSurfaceServices{Compositor.get(), Shm.get(), WmBase.get(), Layers.get(), Outputs, Settings,
-                                        Canvases, Locale, Clock});
+    Services.reset(new TSurfaceServices{Compositor.get(), Shm.get(), WmBase.get(), Layers.get(),
+                                        FractionalScales.get(), Viewporter.get(), Outputs, Settings, Canvases, Locale,
+                                        Clock});
     if (FullScreen) {
         FollowOutputs();
     } else {
@@ -73,6 +74,8 @@ TWaylandHost::~TWaylandHost() {
     Seats.clear();
     Outputs.clear();
     OutputPlaces.reset();
+    Viewporter.reset();
+    FractionalScales.reset();
     Layers.reset();
     WmBase.reset();
     Shm.reset();
@@ -93,6 +96,11 @@ void TWaylandHost::Global(std::uint32_t name, const char* interface, std::uint32
         xdg_wm_base_add_listener(WmBase.get(), &WmBaseListener, this);
     } else if (kind == zwlr_layer_shell_v1_interface.name) {
         Layers.reset(Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 4));
+    } else if (kind == wp_fractional_scale_manager_v1_interface.name) {
+        FractionalScales.reset(Bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                    wp_fractional_scale_manager_v1_interface, version, 1));
+    } else if (kind == wp_viewporter_interface.name) {
+        Viewporter.reset(Bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1));
     } else if (kind == zxdg_output_manager_v1_interface.name) {
         OutputPlaces.reset(Bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3));
     } else if (kind == wl_seat_interface.name) {
@@ -164,7 +172,9 @@ void TWaylandHost::PointerAt(wl_pointer* pointer, wl_surface* surface, double x,
     if (enter) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor over the saver
     const TSurface* s = SurfaceOf(surface);
     const TPoint corner = s && s->Output() ? s->Output()->Place : TPoint{0, 0};
-    // Whole pixels of the compositor's space, as the rules count them.
+    // Whole pixels of the compositor's logical space, as the rules count
+    // them: on outputs of different scales a distance in device pixels
+    // would depend on which output the pointer is over.
     Pointer = {corner.X + static_cast<std::int32_t>(x), corner.Y + static_cast<std::int32_t>(y)};
     SaverMessage(msg::MouseMove, Pointer);
 }

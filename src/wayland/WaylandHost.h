@@ -87,6 +87,8 @@ private:
     TWlShm Shm;
     TXdgWmBase WmBase;
     TLayerShell Layers;
+    TFractionalScales FractionalScales;
+    TViewporter Viewporter;
     TXdgOutputManager OutputPlaces;
     std::vector<std::unique_ptr<TSeat>> Seats;
     std::vector<std::unique_ptr<TOutput>> Outputs;
