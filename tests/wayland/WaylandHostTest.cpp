@@ -119,18 +119,22 @@ TEST_F(WaylandHost, TheSaverCoversBothOutputsOverATopLayerAndTakesTheKeysFromAFo
 
 // Pointer moves from the anchor, the first position the saver sees: those
 // that keep it within 30 pixels, then the one that ends it. Across the edge
-// between the outputs the distance is the compositor's, not a jump.
+// between the outputs the distance is the compositor's, not a jump; on an
+// output of scale 2 it counts the compositor's logical pixels, as pointer
+// positions come in them (30 of them are 60 device pixels there).
 struct TPointerCase {
     const char* Name;
     const char* Start;                   // "at X Y" in the 2560 x 720 layout
     std::vector<std::string> Keeping;    // relative moves, each within 30 of the anchor
     std::string Ending;                  // the move past 30
+    const char* Scale = "1";             // HEADLESS-1's
 };
 
 class WaylandPointer : public WaylandHost, public ::testing::WithParamInterface<TPointerCase> {};
 
 TEST_P(WaylandPointer, MovesEndTheSaverPastThirtyPixels) {
     const TPointerCase& c = GetParam();
+    ASSERT_EQ(Sway->Msg({"output", "HEADLESS-1", "scale", c.Scale}).ExitCode, 0);
     TPointer pointer(Sway->Dir);
     ASSERT_TRUE(pointer.Send(std::string(c.Start) + " 2560 720")) << pointer.Output();
     TProcess& saver = StartSaver();
@@ -151,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 20 across and 10 down is 30; to the left and up, 10 + 20; then 11 + 20.
         TPointerCase{"OnOneOutput", "at 400 300", {"20 10", "-30 -30"}, "-1 0"},
         // From (1270, 300) on HEADLESS-1 to (1290, 300) on HEADLESS-2, then 11 more.
-        TPointerCase{"AcrossOutputs", "at 1270 300", {"20 0"}, "11 0"}),
+        TPointerCase{"AcrossOutputs", "at 1270 300", {"20 0"}, "11 0"},
+        // HEADLESS-1 is 640 x 360 logical pixels at scale 2.
+        TPointerCase{"AtScaleTwo", "at 200 200", {"20 10", "-30 -30"}, "-1 0", "2"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An output added while the saver runs is covered; the one --output names
