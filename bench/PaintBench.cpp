@@ -217,7 +217,8 @@ void PaintInPlace(benchmark::State& state, TInPartCase c, bool inPart) {
 
 void RegisterInPlace() {
     const TInPartCase cases[] = {{0, 1920, 1080, 25, 0}, {0, 1920, 1080, 100, 0}, {1, 1920, 1080, 25, 0},
-                                 {2, 1920, 1080, 25, 0}, {0, 3840, 2160, 25, 0}};
+                                 {2, 1920, 1080, 25, 0}, {0, 1920, 1080, 100, 100}, {0, 3840, 2160, 25, 0},
+                                 {0, 3840, 2160, 100, 0}, {0, 3840, 2160, 100, 100}};
     for (const TInPartCase& c : cases) {
         const std::string name = "Frame/face" + std::to_string(c.Kind) + "_" + std::to_string(c.Width) + "x" +
                                  std::to_string(c.Height) + "_glow" + std::to_string(c.Glow) + "_afterglow" +
