@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "KWinSession.h"
 #include "WaylandFixture.h"
 
 namespace lumenface::wayland {
@@ -134,6 +135,33 @@ TEST(IdleSaverWithoutIdleProtocols, EndsWithOneNamingBoth) {
                                  "ext_idle_notifier_v1 nor org_kde_kwin_idle)"),
               std::string::npos)
         << result.Output;
+}
+
+// KWin offers both protocols: the newer one is taken, and its idle shows
+// the saver. (KWin offers no virtual keyboard or pointer for a test to end
+// it with: the input rules and the waits after are the sway tests'.)
+TEST(IdleSaverOnKWin, TakesExtIdleNotifyWhereBothAreOffered) {
+    TKWinSession kwin(OutputWidth, OutputHeight, 1);
+    ASSERT_EQ(kwin.Problem(), "");
+    TScopedEnv config("XDG_CONFIG_HOME", (kwin.Dir / "config-home").c_str());
+    std::optional<TScopedEnv> debug(std::in_place, "WAYLAND_DEBUG", "client");
+    TProcess idle({LUMENFACE_HOST_PATH, "--idle", "1", "--face", "analog", "--color", linuxhost::FaceColorOption});
+    debug.reset();
+    std::string problem = "nothing captured";
+    WaitUntil(
+        [&] {
+            const std::optional<TPicture> shot = kwin.Shot();
+            problem = shot ? linuxhost::FaceProblem(*shot, WholeOutput) : "the screen cannot be read";
+            return problem.empty() || !idle.Running();
+        },
+        Generous, 50ms);
+    EXPECT_EQ(problem, "") << idle.Output();
+    const std::regex ext(
+        R"(-> ext_idle_notifier_v1@\d+\.get_idle_notification\(new id ext_idle_notification_v1@\d+, 1000, wl_seat@\d+\))");
+    EXPECT_TRUE(std::regex_search(idle.Output(), ext)) << idle.Output();
+    EXPECT_EQ(idle.Output().find("get_idle_timeout"), std::string::npos) << idle.Output();
+    idle.Signal(SIGTERM);
+    EXPECT_EQ(idle.Wait(Generous), 0) << idle.Output();
 }
 
 }  // namespace
