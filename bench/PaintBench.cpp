@@ -189,8 +189,10 @@ void PaintArguments(benchmark::internal::Benchmark* b) {
 
 // Frames drawn in part (ours) against the same face drawn whole (peer),
 // each drawing straight into the frame buffer that is shown, as the Linux
-// host lends it: no copy. The clock moves 200 ms a frame; the time is the
-// mean over every frame, second-hand moves included.
+// host lends it: no copy. With afterglow, ours fades and blurs only the
+// tiles that may be lit, the peer all of the history's area. The clock
+// moves 200 ms a frame; the time is the mean over every frame, second-hand
+// moves included.
 struct TInPartCase {
     std::int32_t Kind, Width, Height, Glow, Afterglow;
 };
@@ -216,9 +218,10 @@ void PaintInPlace(benchmark::State& state, TInPartCase c, bool inPart) {
 }
 
 void RegisterInPlace() {
-    const TInPartCase cases[] = {{0, 1920, 1080, 25, 0}, {0, 1920, 1080, 100, 0}, {1, 1920, 1080, 25, 0},
-                                 {2, 1920, 1080, 25, 0}, {0, 1920, 1080, 100, 100}, {0, 3840, 2160, 25, 0},
-                                 {0, 3840, 2160, 100, 0}, {0, 3840, 2160, 100, 100}};
+    const TInPartCase cases[] = {{0, 1920, 1080, 25, 0},   {0, 1920, 1080, 100, 0},  {1, 1920, 1080, 25, 0},
+                                 {2, 1920, 1080, 25, 0},   {0, 1920, 1080, 25, 50},  {0, 1920, 1080, 100, 100},
+                                 {0, 3840, 2160, 25, 0},   {0, 3840, 2160, 100, 0},  {0, 3840, 2160, 25, 50},
+                                 {0, 3840, 2160, 100, 100}, {1, 3840, 2160, 100, 100}, {2, 3840, 2160, 100, 100}};
     for (const TInPartCase& c : cases) {
         const std::string name = "Frame/face" + std::to_string(c.Kind) + "_" + std::to_string(c.Width) + "x" +
                                  std::to_string(c.Height) + "_glow" + std::to_string(c.Glow) + "_afterglow" +

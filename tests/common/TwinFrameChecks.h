@@ -53,9 +53,10 @@ inline void ExpectFramesDrawnInPartEqualWhole(TCanvasFactory& canvases, TLocale&
 // frames are drawn whole; so are those a date line near what moves
 // takes in. Without the seconds most frames are the last one again. With
 // afterglow every frame after the first is faded and blurred where it may
-// be lit and leaves something of the frame unchanged.
+// be lit and, but in a frame of a tile or two, leaves something of the
+// frame unchanged.
 inline int MinimumInPart(const TTwinCase& c) {
-    if (c.Afterglow != 0) return TwinFrames - 1;
+    if (c.Afterglow != 0) return c.Width >= 152 ? TwinFrames - 1 : 0;
     return c.Width >= 240 && c.Glow < 100 && c.Seconds ? TwinFrames / 20 : 5;
 }
 

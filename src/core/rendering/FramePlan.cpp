@@ -202,6 +202,9 @@ void TFramePlanner::StartWhole(TCanvas& canvas, const TFrameSettings& settings) 
 
 std::optional<std::span<const TRect>> TFramePlanner::StartAfterglow(bool inPart) {
     LitFollowed = inPart;
+    // The fade changes the buffer: what is known of it holds again only
+    // once the frame is finished.
+    Buffer = TBuffer::Unknown;
     if (!inPart) return std::nullopt;
     // Black outside DrawnNow, or after a frame drawn in part or one that
     // did not finish, lit anywhere.

@@ -25,7 +25,12 @@ bool AnyLit(const TPixelSurface& surface, const TRect& box);
 
 class TLitTiles {
 public:
-    TLitTiles(std::int32_t width, std::int32_t height, std::int32_t tileSize = TTileSet::DefaultTileSize);
+    // Larger than the tiles of frames drawn in part: what is lit with
+    // afterglow is large and changes everywhere in it, and the blur's
+    // column pass works best on strips 32 pixels wide.
+    static constexpr std::int32_t DefaultTileSize = 32;
+
+    TLitTiles(std::int32_t width, std::int32_t height, std::int32_t tileSize = DefaultTileSize);
 
     // Starts a frame: the buffer may be lit only within `lit`'s boxes, or,
     // without them, anywhere (every tile is read again after the frame).
