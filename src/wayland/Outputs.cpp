@@ -24,7 +24,12 @@ const zxdg_output_v1_listener LogicalListener = {
     .logical_position = [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) { Of(data).Place = {x, y}; },
     .logical_size = [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
     .done = [](void*, zxdg_output_v1*) {},
-    .name = [](void*, zxdg_output_v1*, const char*) {},
+    // Before wl_output 4 (weston 10 offers 3), the only name there is.
+    .name =
+        [](void* data, zxdg_output_v1*, const char* name) {
+            TOutput& output = Of(data);
+            if (output.Name.empty()) output.Name = name;
+        },
     .description = [](void*, zxdg_output_v1*, const char*) {},
 };
 

@@ -15,7 +15,7 @@ namespace lumenface {
 struct TOutput {
     std::uint32_t Global = 0;  // the registry's name of the global
     TWlOutput Proxy;
-    std::string Name;           // "HEADLESS-1", "DP-2" (wl_output 4)
+    std::string Name;           // "HEADLESS-1", "DP-2" (wl_output 4, else xdg-output's)
     TPoint Place{};             // top-left corner in the compositor's space
     TXdgOutput Logical;         // where its place comes from, when offered
     std::int32_t Scale = 1;
