@@ -12,12 +12,9 @@
 namespace lumenface::wayland {
 
 namespace fs = std::filesystem;
-using e2e::WaitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
 
 // The session bus: the session's user owns it, and the test (root, when
 // the tests run as root) may call on it too.
@@ -86,19 +83,12 @@ bool TKWinSession::Start(int width, int height, double scale) {
     const fs::path socket = Runtime() / "bus";
     WriteBusConfig(Dir / "bus.conf", socket);
     BusAddress = "unix:path=" + socket.string();
-    Bus.emplace(AsSessionUser({}, {"dbus-daemon", "--config-file=" + (Dir / "bus.conf").string(), "--nofork"}));
-    if (!Bus->Started() || !WaitUntil([&] { return fs::exists(socket) || !Bus->Running(); }, Generous, 20ms) ||
-        !Bus->Running()) {
+    if (!Launch(Bus, {}, {"dbus-daemon", "--config-file=" + (Dir / "bus.conf").string(), "--nofork"}, socket)) {
         Failure = "the session bus did not start: " + Bus->Output();
         return false;
     }
     std::ostringstream size;
     size << scale;
-    KWin.emplace(AsSessionUser({"DBUS_SESSION_BUS_ADDRESS=" + BusAddress, "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"},
-                               {program.string(), "--virtual", "--width", std::to_string(width), "--height",
-                                std::to_string(height), "--scale", size.str(), "--socket", "wayland-1",
-                                "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"}));
-    if (!KWin->Started()) return false;
     GError* failure = nullptr;
     Connection = g_dbus_connection_new_for_address_sync(
         BusAddress.c_str(),
@@ -111,9 +101,12 @@ bool TKWinSession::Start(int width, int height, double scale) {
         return false;
     }
     // Ready once its display is there and it shows its output.
-    const bool up = WaitUntil(
-        [&] { return (fs::exists(Runtime() / "wayland-1") && Shot()) || !KWin->Running(); }, Generous, 50ms);
-    if (!up || !KWin->Running()) return false;
+    if (!Launch(KWin, {"DBUS_SESSION_BUS_ADDRESS=" + BusAddress, "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"},
+                {program.string(), "--virtual", "--width", std::to_string(width), "--height", std::to_string(height),
+                 "--scale", size.str(), "--socket", "wayland-1", "--no-lockscreen", "--no-global-shortcuts",
+                 "--no-kactivities"},
+                Runtime() / "wayland-1", [&] { return Shot().has_value(); }))
+        return false;
     Enter("wayland-1");
     return true;
 }

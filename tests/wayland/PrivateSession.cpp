@@ -54,6 +54,17 @@ std::vector<std::string> TPrivateSession::AsSessionUser(const std::vector<std::s
     return argv;
 }
 
+bool TPrivateSession::Launch(std::optional<e2e::TProcess>& process, const std::vector<std::string>& variables,
+                             const std::vector<std::string>& command, const fs::path& socket,
+                             const std::function<bool()>& ready) const {
+    process.emplace(AsSessionUser(variables, command));
+    if (!process->Started()) return false;
+    const bool up = e2e::WaitUntil(
+        [&] { return (fs::exists(socket) && (!ready || ready())) || !process->Running(); },
+        e2e::StartTimeout, std::chrono::milliseconds(20));
+    return up && process->Running();
+}
+
 void TPrivateSession::Enter(const std::string& waylandDisplay) {
     RuntimeVar.emplace("XDG_RUNTIME_DIR", RuntimeDir.c_str());
     DisplayVar.emplace("WAYLAND_DISPLAY", waylandDisplay.c_str());
@@ -80,6 +91,22 @@ std::optional<TPicture> ReadPng(const fs::path& path) {
     }
     cairo_surface_destroy(image);
     return picture;
+}
+
+bool AllBlack(const TPicture& picture) {
+    for (const std::uint32_t p : picture.Pixels)
+        if (p != 0) return false;
+    return !picture.Pixels.empty();
+}
+
+int UnevenBlocks(const TPicture& picture) {
+    int uneven = 0;
+    for (int y = 0; y + 1 < picture.Height; y += 2)
+        for (int x = 0; x + 1 < picture.Width; x += 2) {
+            const std::uint32_t p = picture.At(x, y);
+            if (picture.At(x + 1, y) != p || picture.At(x, y + 1) != p || picture.At(x + 1, y + 1) != p) ++uneven;
+        }
+    return uneven;
 }
 
 }  // namespace lumenface::wayland

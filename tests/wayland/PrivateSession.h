@@ -6,16 +6,23 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Harness.h"
 #include "ScopedEnv.h"
 #include "XTestDisplay.h"
 
 namespace lumenface::wayland {
 
 using linuxhost::TPicture;
+
+// The outputs the sessions make, and their colour where nothing covers them.
+inline constexpr std::uint32_t Background = 0x800000;
+inline constexpr int OutputWidth = 1280;
+inline constexpr int OutputHeight = 720;
 
 class TPrivateSession {
 public:
@@ -36,6 +43,12 @@ protected:
     // variables given ("NAME=value"), and no display of the test's own.
     std::vector<std::string> AsSessionUser(const std::vector<std::string>& variables,
                                            const std::vector<std::string>& command) const;
+    // Starts the command as the session's user (as AsSessionUser) and waits
+    // until its socket is there and `ready` holds, when given; false when it
+    // ends first or does not start.
+    bool Launch(std::optional<e2e::TProcess>& process, const std::vector<std::string>& variables,
+                const std::vector<std::string>& command, const std::filesystem::path& socket,
+                const std::function<bool()>& ready = {}) const;
     // From now on the test's clients reach the compositor's display.
     void Enter(const std::string& waylandDisplay);
     const std::filesystem::path& Runtime() const { return RuntimeDir; }
@@ -49,5 +62,10 @@ private:
 
 // The PNG file's pixels (RRGGBB), nothing when it cannot be read.
 std::optional<TPicture> ReadPng(const std::filesystem::path& path);
+// Whether every pixel of the picture is black.
+bool AllBlack(const TPicture& picture);
+// How many of the picture's 2 x 2 blocks hold pixels that differ: none in
+// a picture drawn at half the resolution and enlarged.
+int UnevenBlocks(const TPicture& picture);
 
 }  // namespace lumenface::wayland

@@ -29,19 +29,16 @@ bool TSwaySession::Start(int outputs) {
                                      "output * bg #800000 solid_color\n"
                                      "output * mode 1280x720\n"
                                      "output HEADLESS-1 position 0 0\n";
-    Sway.emplace(AsSessionUser({"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
-                               {"sway", "-c", (Dir / "config").string()}));
-    if (!Sway->Started()) return false;
-    // Ready once its sockets are there and it answers.
+    // Ready once its sockets are there.
     fs::path ipc;
-    const bool up = WaitUntil(
-        [&] {
-            for (const auto& entry : fs::directory_iterator(runtime))
-                if (entry.path().filename().string().starts_with("sway-ipc.")) ipc = entry.path();
-            return (!ipc.empty() && fs::exists(runtime / "wayland-1")) || !Sway->Running();
-        },
-        Generous, 50ms);
-    if (!up || !Sway->Running()) return false;
+    const auto answering = [&] {
+        for (const auto& entry : fs::directory_iterator(runtime))
+            if (entry.path().filename().string().starts_with("sway-ipc.")) ipc = entry.path();
+        return !ipc.empty();
+    };
+    if (!Launch(Sway, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
+                {"sway", "-c", (Dir / "config").string()}, runtime / "wayland-1", answering))
+        return false;
     Enter("wayland-1");
     Socket.emplace("SWAYSOCK", ipc.c_str());
     if (!WaitUntil([&] { return Msg({"-t", "get_version"}).ExitCode == 0 || !Sway->Running(); }, Generous, 50ms))
@@ -139,22 +136,6 @@ std::optional<TView> FindView(TSwaySession&, const std::string& appId) {
     view.Rect = {x, y, x + w, y + h};
     view.Focused = focused != 0;
     return view;
-}
-
-bool AllBlack(const TPicture& picture) {
-    for (const std::uint32_t p : picture.Pixels)
-        if (p != 0) return false;
-    return !picture.Pixels.empty();
-}
-
-int UnevenBlocks(const TPicture& picture) {
-    int uneven = 0;
-    for (int y = 0; y + 1 < picture.Height; y += 2)
-        for (int x = 0; x + 1 < picture.Width; x += 2) {
-            const std::uint32_t p = picture.At(x, y);
-            if (picture.At(x + 1, y) != p || picture.At(x, y + 1) != p || picture.At(x + 1, y + 1) != p) ++uneven;
-        }
-    return uneven;
 }
 
 }  // namespace lumenface::wayland

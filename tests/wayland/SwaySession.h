@@ -20,10 +20,6 @@ namespace lumenface::wayland {
 using e2e::Milliseconds;
 using namespace std::chrono_literals;
 
-inline constexpr std::uint32_t Background = 0x800000;  // the outputs' colour where nothing covers them
-inline constexpr int OutputWidth = 1280;
-inline constexpr int OutputHeight = 720;
-
 class TSwaySession : public TPrivateSession {
 public:
     explicit TSwaySession(int outputs);
@@ -61,11 +57,5 @@ struct TView {
     bool Focused = false;
 };
 std::optional<TView> FindView(TSwaySession& sway, const std::string& appId);
-
-// Whether every pixel of the picture is black.
-bool AllBlack(const TPicture& picture);
-// How many of the picture's 2 x 2 blocks hold pixels that differ: none in
-// a picture drawn at half the resolution and enlarged.
-int UnevenBlocks(const TPicture& picture);
 
 }  // namespace lumenface::wayland

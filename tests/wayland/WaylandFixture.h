@@ -1,6 +1,6 @@
-// What the Wayland host's tests share: a headless sway with two outputs per
-// test, the host started there and waited on until the outputs show the
-// face, black or new frames, and a virtual pointer the test drives.
+// What the Wayland host's tests on sway share: a headless sway with two
+// outputs per test, the host started there and waited on until the outputs
+// show the face, black or new frames, and a virtual pointer the test drives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "HostChecks.h"
+#include "HostRuns.h"
 #include "ScopedEnv.h"
+#include "ScreenWaits.h"
 #include "SwaySession.h"
 
 namespace lumenface::wayland {
 
-inline constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
 inline const TRect WholeOutput{0, 0, OutputWidth, OutputHeight};
 
 class WaylandHost : public ::testing::Test {
@@ -32,63 +33,28 @@ protected:
         Config.emplace("XDG_CONFIG_HOME", (Sway->Dir / "config-home").c_str());
     }
     void TearDown() override {
-        Hosts.clear();
+        Hosts.Clear();
         Others.clear();
         Config.reset();
         Sway.reset();
     }
 
-    e2e::TProcess& Start(std::vector<std::string> args) {
-        args.insert(args.begin(), LUMENFACE_HOST_PATH);
-        Hosts.push_back(std::make_unique<e2e::TProcess>(args));
-        EXPECT_TRUE(Hosts.back()->Started());
-        return *Hosts.back();
+    e2e::TProcess& Start(const std::vector<std::string>& args) { return Hosts.Start(args); }
+    e2e::TProcess& StartSaver(const std::vector<std::string>& more = {}) { return Hosts.StartSaver(more); }
+    // What the output (or the area) shows, for the waits on the screen.
+    template <typename TWhere>
+    TShooter Shooter(const TWhere& where) {
+        return [this, where] { return Sway->Shot(where); };
     }
-    e2e::TProcess& StartSaver(std::vector<std::string> more = {}) {
-        std::vector<std::string> args{"--fullscreen", "--face", "analog", "--color", linuxhost::FaceColorOption};
-        args.insert(args.end(), more.begin(), more.end());
-        return Start(args);
-    }
-    // Waits until the output (or the area) shows the face over the clock
-    // rectangle; the last problem seen, empty once it does.
     template <typename TWhere>
     std::string WaitForFace(e2e::TProcess& host, const TWhere& where, const TRect& clock) {
-        std::string problem = "nothing captured";
-        e2e::WaitUntil(
-            [&] {
-                const std::optional<TPicture> shot = Sway->Shot(where);
-                if (!shot) problem = "the screen cannot be read";
-                else if (shot->Width < clock.Right || shot->Height < clock.Bottom) problem = "the picture is too small";
-                else problem = linuxhost::FaceProblem(*shot, clock);
-                return problem.empty() || !host.Running();
-            },
-            Generous, 50ms);
-        if (!host.Running()) problem += " (the host ended: " + host.Output() + ")";
-        return problem;
+        return wayland::WaitForFace(Shooter(where), host, clock);
     }
     bool WaitForBlack(e2e::TProcess& host, const std::string& output) {
-        return e2e::WaitUntil(
-                   [&] {
-                       const auto shot = Sway->Shot(output);
-                       return (shot && AllBlack(*shot)) || !host.Running();
-                   },
-                   Generous, 50ms) &&
-               host.Running();
+        return wayland::WaitForBlack(Shooter(output), host);
     }
-    // Waits until the output has shown two new frames: the second hand moves
-    // once a second; input sent before has been handled by then.
     bool WaitForNewFrames(e2e::TProcess& host, const std::string& output) {
-        std::optional<TPicture> last = Sway->Shot(output);
-        int changes = 0;
-        const bool drawn = e2e::WaitUntil(
-            [&] {
-                std::optional<TPicture> now = Sway->Shot(output);
-                if (now && last && !(*now == *last)) ++changes;
-                last = std::move(now);
-                return changes >= 2 || !host.Running();
-            },
-            Generous, 50ms);
-        return drawn && host.Running();
+        return wayland::WaitForNewFrames(Shooter(output), host);
     }
     // A window of our own (the host's window mode), focused, before the saver.
     void OpenFocusedWindow() {
@@ -104,7 +70,7 @@ protected:
 
     std::unique_ptr<TSwaySession> Sway;
     std::optional<TScopedEnv> Config;
-    std::vector<std::unique_ptr<e2e::TProcess>> Hosts;
+    THostRuns Hosts;
     std::vector<std::unique_ptr<e2e::TProcess>> Others;
 };
 
