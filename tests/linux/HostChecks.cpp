@@ -80,6 +80,21 @@ std::string FaceProblem(const TPicture& picture, const TRect& clock) {
     return problem.str();
 }
 
+int SameHourDots(const TPicture& picture, const TPicture& reference, const TRect& clock) {
+    const TDial dial = DialFor(clock.Width(), clock.Height());
+    const int reach = dial.DotRadius + dial.Margin;
+    int same = 0;
+    for (int i = 0; i < 12; ++i) {
+        const TPoint c = DotCentre(dial.X, dial.Y, dial.Radius, i, 12);
+        bool alike = true;
+        for (int y = clock.Top + c.Y - reach; alike && y <= clock.Top + c.Y + reach; ++y)
+            for (int x = clock.Left + c.X - reach; alike && x <= clock.Left + c.X + reach; ++x)
+                alike = picture.At(x, y) == reference.At(x, y);
+        if (alike) ++same;
+    }
+    return same;
+}
+
 bool BlackOutside(const TPicture& picture, const TRect& clock) {
     for (int y = 0; y < picture.Height; ++y)
         for (int x = 0; x < picture.Width; ++x)

@@ -18,6 +18,12 @@ inline const char* const FaceColorOption = "2080FF";
 // the colour) over the clock rectangle; empty when nothing is.
 std::string FaceProblem(const TPicture& picture, const TRect& clock);
 
+// How many of the face's twelve hour dots, each with its glow's margin, the
+// picture and the reference (the same face drawn by the core at the same
+// size) hold pixel for pixel alike, both over the clock rectangle. The dots
+// stand still; a hand may cover a few.
+int SameHourDots(const TPicture& picture, const TPicture& reference, const TRect& clock);
+
 // Everything of the picture outside the clock rectangle is black.
 bool BlackOutside(const TPicture& picture, const TRect& clock);
 
