@@ -24,6 +24,9 @@ public:
         CursorAnchor = at;
         Last = at;
     }
+    // The pointer is about to be moved without the user (its output went
+    // away): the next place it is reported at is the anchor.
+    void ForgetAnchor() { CursorAnchor.reset(); }
     // A message of the saver window's (msg::KeyDown, the buttons',
     // msg::MouseWheel, msg::MouseMove) with the pointer at `at`; true once
     // the saver is to end. The first position when there is no anchor yet

@@ -113,13 +113,14 @@ void TWaylandHost::Global(std::uint32_t name, const char* interface, std::uint32
 
 void TWaylandHost::GlobalGone(std::uint32_t name) {
     const auto output = std::find_if(Outputs.begin(), Outputs.end(), [&](const auto& o) { return o->Global == name; });
-    if (output != Outputs.end()) {
-        std::erase_if(Surfaces, [&](const auto& s) { return s->Output() == output->get(); });
-        for (const auto& surface : Surfaces) surface->Rescale();
-        Outputs.erase(output);
+    if (output == Outputs.end()) {
+        std::erase_if(Seats, [&](const auto& s) { return s->Global() == name; });
         return;
     }
-    std::erase_if(Seats, [&](const auto& s) { return s->Global() == name; });
+    std::erase_if(Surfaces, [&](const auto& s) { return s->Output() == output->get(); });
+    if (Pointer.OutputGone(&(*output)->Place)) End("");
+    Outputs.erase(output);
+    for (const auto& surface : Surfaces) surface->Rescale();
 }
 
 // The saver's covers: one for each output whose properties have come, none
@@ -162,7 +163,7 @@ void TWaylandHost::End(const std::string& message) {
 }
 
 void TWaylandHost::KeyPressed(xkb_keysym_t key) {
-    if (FullScreen) SaverMessage(msg::KeyDown, Pointer);
+    if (FullScreen) SaverMessage(msg::KeyDown, Pointer.Place());
     else if (key == XKB_KEY_Escape || key == XKB_KEY_q) End("");
 }
 
@@ -171,20 +172,20 @@ void TWaylandHost::PointerAt(wl_pointer* pointer, wl_surface* surface, double x,
     if (!FullScreen) return;
     if (enter) wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);  // no cursor over the saver
     const TSurface* s = SurfaceOf(surface);
-    const TPoint corner = s && s->Output() ? s->Output()->Place : TPoint{0, 0};
     // Whole pixels of the compositor's logical space, as the rules count
     // them: on outputs of different scales a distance in device pixels
-    // would depend on which output the pointer is over.
-    Pointer = {corner.X + static_cast<std::int32_t>(x), corner.Y + static_cast<std::int32_t>(y)};
-    SaverMessage(msg::MouseMove, Pointer);
+    // would depend on which output the pointer is over. Judged once the
+    // outputs' places have come.
+    const TPoint local{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+    Pointer.Report(s && s->Output() ? &s->Output()->Place : nullptr, local);
 }
 
 void TWaylandHost::ButtonPressed(std::uint32_t button) {
-    if (FullScreen) SaverMessage(ButtonMessage(button), Pointer);
+    if (FullScreen) SaverMessage(ButtonMessage(button), Pointer.Place());
 }
 
 void TWaylandHost::Wheel() {
-    if (FullScreen) SaverMessage(msg::MouseWheel, Pointer);
+    if (FullScreen) SaverMessage(msg::MouseWheel, Pointer.Place());
 }
 
 void TWaylandHost::SaverMessage(std::uint32_t message, const TPoint& at) {
@@ -199,6 +200,7 @@ void TWaylandHost::Dispatch() {
     }
     if (FullScreen) {
         FollowOutputs();
+        if (Pointer.Settle()) End("");
     } else if (!Surfaces.empty() && Surfaces.front()->Closed()) {
         End("");
     }

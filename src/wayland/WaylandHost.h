@@ -35,6 +35,7 @@
 
 #include "Connection.h"
 #include "Outputs.h"
+#include "SaverPointer.h"
 #include "Seat.h"
 #include "Surface.h"
 #include "WaylandHandles.h"
@@ -96,7 +97,7 @@ private:
     std::vector<std::unique_ptr<TSurface>> Surfaces;
 
     TSaverInput Input;
-    TPoint Pointer{};
+    TSaverPointer Pointer{Input};
 
     bool Running = true;
     bool StoppedBySignal = false;

@@ -63,5 +63,17 @@ TEST(SaverInput, AReanchoredPointerCountsFromItsNewPlace) {
     EXPECT_TRUE(input.Take(msg::MouseMove, {992, 767}));
 }
 
+// A pointer about to be moved by the compositor has no anchor: the place it
+// comes to is the next one, however far, and moves count from there.
+TEST(SaverInput, AForgottenAnchorIsTheNextPlaceThePointerComesTo) {
+    TSaverInput input;
+    input.Start({400, 300});
+    EXPECT_FALSE(input.Take(msg::MouseMove, {420, 310}));
+    input.ForgetAnchor();
+    EXPECT_FALSE(input.Take(msg::MouseMove, {1700, 360}));
+    EXPECT_FALSE(input.Take(msg::MouseMove, {1720, 370}));
+    EXPECT_TRUE(input.Take(msg::MouseMove, {1700, 391}));
+}
+
 }  // namespace
 }  // namespace lumenface

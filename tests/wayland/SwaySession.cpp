@@ -1,5 +1,8 @@
 #include "SwaySession.h"
 
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -14,9 +17,72 @@ namespace {
 
 constexpr auto Generous = 60s;  // an upper bound on a busy machine, never a wait
 
+// The atoms wlroots' X11 backend names its windows and their close button
+// with: it only looks them up, and a fresh server knows none of them until a
+// client makes them (without them the windows cannot be closed).
+constexpr const char* WlrootsAtoms[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"};
+
+// The title of the X11 backend's window for the output.
+std::string WindowTitleOf(const std::string& output) { return "wlroots - " + output; }
+
+std::string NetWmName(Display* display, Window window) {
+    XTextProperty text{};
+    std::string name;
+    if (XGetTextProperty(display, window, &text, XInternAtom(display, "_NET_WM_NAME", False)) && text.value)
+        name.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    if (text.value) XFree(text.value);
+    return name;
+}
+
+// The top-level window of the server titled so, 0 when there is none.
+Window TopLevelTitled(Display* display, const std::string& title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            if (NetWmName(display, children[i]) == title) found = children[i];
+        XFree(children);
+    }
+    return found;
+}
+
 }  // namespace
 
-TSwaySession::TSwaySession(int outputs) : TPrivateSession("lumenface-sway") {
+std::string TSwaySession::OutputPrefix() const { return Backend == TSwayBackend::X11 ? "X11-" : "HEADLESS-"; }
+
+std::string TSwaySession::OutputName(int n) const { return OutputPrefix() + std::to_string(n); }
+
+// A private Xvfb for the X11 backend, knowing the atoms it needs. It is
+// sway's alone: the test's DISPLAY stays as it was.
+bool TSwaySession::StartX11() {
+    {
+        const TScopedEnv keep("DISPLAY", std::getenv("DISPLAY"));
+        XServer.emplace(OutputWidth, OutputHeight);
+    }
+    if (!XServer->Ready()) {
+        Failure = "the X11 backend's Xvfb did not start";
+        return false;
+    }
+    for (const char* atom : WlrootsAtoms) XInternAtom(XServer->Dpy, atom, False);
+    XSync(XServer->Dpy, False);
+    return true;
+}
+
+bool TSwaySession::RemoveOutput(const std::string& name) {
+    if (Backend != TSwayBackend::X11) return false;  // sway cannot take a headless output away
+    const Window window = TopLevelTitled(XServer->Dpy, WindowTitleOf(name));
+    if (!window) return false;
+    linuxhost::SendDeleteWindow(XServer->Dpy, window);
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> names = Outputs();
+            return std::find(names.begin(), names.end(), name) == names.end();
+        },
+        Generous, 50ms);
+}
+
+TSwaySession::TSwaySession(int outputs, TSwayBackend backend) : TPrivateSession("lumenface-sway"), Backend(backend) {
     if (!Failure.empty()) return;
     if (!Start(outputs) && Failure.empty()) Failure = "sway did not start";
     if (!Failure.empty() && Sway) Failure += "\n" + Log();
@@ -28,7 +94,13 @@ bool TSwaySession::Start(int outputs) {
                                      "default_border none\n"
                                      "output * bg #800000 solid_color\n"
                                      "output * mode 1280x720\n"
-                                     "output HEADLESS-1 position 0 0\n";
+                                     "output " << OutputName(1) << " position 0 0\n";
+    std::vector<std::string> variables{"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"};
+    if (Backend == TSwayBackend::X11) {
+        if (!StartX11()) return false;
+        variables.front() = "WLR_BACKENDS=x11";
+        variables.push_back("DISPLAY=" + XServer->Name);
+    }
     // Ready once its sockets are there.
     fs::path ipc;
     const auto answering = [&] {
@@ -36,8 +108,7 @@ bool TSwaySession::Start(int outputs) {
             if (entry.path().filename().string().starts_with("sway-ipc.")) ipc = entry.path();
         return !ipc.empty();
     };
-    if (!Launch(Sway, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
-                {"sway", "-c", (Dir / "config").string()}, runtime / "wayland-1", answering))
+    if (!Launch(Sway, variables, {"sway", "-c", (Dir / "config").string()}, runtime / "wayland-1", answering))
         return false;
     Enter("wayland-1");
     Socket.emplace("SWAYSOCK", ipc.c_str());
@@ -45,7 +116,7 @@ bool TSwaySession::Start(int outputs) {
         return false;
     for (int n = 2; n <= outputs; ++n) {
         if (Msg({"create_output"}).ExitCode != 0) return false;
-        const std::string name = "HEADLESS-" + std::to_string(n);
+        const std::string name = OutputName(n);
         if (!WaitUntil([&] { return Outputs().size() >= static_cast<std::size_t>(n); }, Generous, 50ms)) return false;
         Msg({"output", name, "position", std::to_string((n - 1) * OutputWidth), "0"});
     }
@@ -68,6 +139,7 @@ TSwaySession::~TSwaySession() {
     }
     Sway.reset();
     Socket.reset();
+    XServer.reset();
 }
 
 TCommandResult TSwaySession::Msg(const std::vector<std::string>& args) {
@@ -111,7 +183,7 @@ std::vector<std::string> TSwaySession::Outputs() {
     std::vector<std::string> names;
     std::istringstream in(result.Output);
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with("HEADLESS-")) names.push_back(line);
+        if (line.starts_with(OutputPrefix())) names.push_back(line);
     return names;
 }
 

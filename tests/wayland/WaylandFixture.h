@@ -1,6 +1,7 @@
-// What the Wayland host's tests on sway share: a headless sway with two
-// outputs per test, the host started there and waited on until the outputs
-// show the face, black or new frames, and a virtual pointer the test drives.
+// What the Wayland host's tests on sway share: a sway with two outputs per
+// test (headless unless the fixture asks for the X11 backend), the host
+// started there and waited on until the outputs show the face, black or new
+// frames, and a virtual pointer the test drives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class WaylandHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(LUMENFACE_HOST_PATH)) << LUMENFACE_HOST_PATH << " was not built";
-        Sway = std::make_unique<TSwaySession>(2);
+        Sway = std::make_unique<TSwaySession>(2, Backend);
         ASSERT_EQ(Sway->Problem(), "");
         Config.emplace("XDG_CONFIG_HOME", (Sway->Dir / "config-home").c_str());
     }
@@ -68,6 +69,7 @@ protected:
             << "the window never had the focus: " << window.Output();
     }
 
+    TSwayBackend Backend = TSwayBackend::Headless;  // a fixture's own, set before SetUp
     std::unique_ptr<TSwaySession> Sway;
     std::optional<TScopedEnv> Config;
     THostRuns Hosts;

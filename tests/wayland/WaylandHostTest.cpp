@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An output added while the saver runs is covered; the one --output names
 // shows the clock once it is there, the first until then. (sway 1.7 cannot
-// take a headless output away: "Failed to commit output".)
+// take a headless output away: "Failed to commit output"; outputs unplugged
+// are tested on its X11 backend.)
 TEST_F(WaylandHost, TheSaverFollowsOutputsAddedWhileItRunsAndEndsOnSigterm) {
     TProcess& saver = StartSaver({"--output", "HEADLESS-3"});
     EXPECT_EQ(WaitForFace(saver, "HEADLESS-1", WholeOutput), "");
