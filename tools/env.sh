@@ -56,6 +56,7 @@ build_logged() {  # log, cmake --build arguments...
 # Configures and builds one CMake preset; extra arguments go to the configure step.
 build_preset() {
   local preset=$1; shift
+  mkdir -p "$BUILD"  # the logs' folder, not there yet in a fresh clone
   timed "configuring $preset" configure_logged "$BUILD/configure-$preset.log" \
     --preset "$preset" -DLUMENFACE_WERROR=ON "$@" || return 1
   PROGRESS_LOG="$BUILD/build-$preset.log" timed "building $preset" build_logged "$BUILD/build-$preset.log" \
