@@ -44,9 +44,9 @@ std::string KeptOfRemovedOutput(const std::string& log, const std::string& name)
         return "the host never bound " + name;
     const std::size_t removed = log.find("global_remove(" + m[1].str() + ")");
     if (removed == std::string::npos) return "the host never saw " + name + " go";
-    const std::regex cover(R"(get_layer_surface\(new id (zwlr_layer_surface_v1@\d+), (wl_surface@\d+), )" + output + ",");
-    if (!std::regex_search(log, m, cover))
-        return "the host made no cover for " + name;
+    const std::regex cover(R"(get_layer_surface\(new id (zwlr_layer_surface_v1@\d+), (wl_surface@\d+), )" + output +
+                           ",");
+    if (!std::regex_search(log, m, cover)) return "the host made no cover for " + name;
     std::string kept;
     const std::string requests[] = {m[1].str() + ".destroy()", m[2].str() + ".destroy()", output + ".release()"};
     for (const std::string& request : requests)
