@@ -157,15 +157,15 @@ struct TSettingsCase {
     std::int32_t Afterglow;
     bool DisplayDate;
     bool DisplaySeconds;
-    // Whether frames put only what they changed: never with afterglow, which
-    // leaves what changed unknown.
+    // Whether frames put only what they changed: with afterglow too, whose
+    // frames name the tiles they changed.
     bool InPart;
 };
 
 // The default settings, then each way they change what a frame changes.
 const TSettingsCase SettingsCases[] = {
     {"the default settings", 25, 0, false, true, true},
-    {"glow and afterglow 100", 100, 100, false, true, false},
+    {"glow and afterglow 100", 100, 100, false, true, true},
     {"glow 0", 0, 0, false, true, true},
     {"the date", 25, 0, true, true, true},
     {"no seconds (the colon blinks)", 25, 0, true, false, true},
@@ -213,7 +213,7 @@ void ExpectTheWindowEqualsTheImage(Display* display, Window window, const TGeome
 
 // Through MIT-SHM or not, on a screen of each depth the host draws on: at
 // 24 every settings case; at the others, whose pixels are converted, the
-// defaults (frames put in part) and glow and afterglow (put whole).
+// defaults and glow and afterglow 100.
 struct TSenderCase {
     bool Shm;
     int Depth;
