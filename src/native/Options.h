@@ -112,6 +112,8 @@ enum class THostBackend : std::uint8_t {
     Wayland,  // --wayland
 };
 
+constexpr std::int64_t MaxIdleSeconds = 4294967;  // the compositor takes milliseconds in 32 bits
+
 struct THostOptions {
     bool Help = false;
     bool Version = false;
@@ -120,7 +122,7 @@ struct THostOptions {
     std::uint32_t WindowId = 0;  // for THostMode::WindowId
     bool NoShm = false;          // frames through XPutImage even where MIT-SHM is offered
     std::string Output;          // Wayland: the output that shows the clock; empty for the first
-    std::uint32_t IdleSeconds = 0;  // --idle: the saver after this long idle, again and again; 0 without
+    std::uint32_t IdleSeconds = 0;  // --idle: the saver after each time this long idle; 0 without
     TSettingsOverrides Settings;
 };
 
@@ -136,7 +138,6 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 // Raises EUsage for a bad option or value, and for two modes at once.
 // --idle is the full-screen saver; it takes no other mode but --fullscreen,
 // and not --x11.
-constexpr std::int64_t MaxIdleSeconds = 4294967;  // the compositor takes milliseconds in 32 bits
 THostOptions ParseHostOptions(int argc, char** argv);
 
 }  // namespace lumenface
