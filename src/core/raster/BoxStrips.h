@@ -64,6 +64,7 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
     const V Mask = L::Splat32(ColourMask);
     V Sums[2 * Groups];
     for (int k = 0; k < 2 * Groups; ++k) Sums[k] = L::Load(S.Sums + k * sizeof(V) / 2);
+    i64 LastLit = S.Started ? S.LastLit : -r - 2;  // the last row added with a pixel not 0
     const auto RowAt = [&](i64 k) { return S.Top + std::ptrdiff_t(k) * Stride; };
     const auto Add = [&](i64 k) {
         const u32* Row = RowAt(k);
@@ -74,7 +75,7 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
             Sums[2 * g] = L::Add16(Sums[2 * g], L::Lo(v));
             Sums[2 * g + 1] = L::Add16(Sums[2 * g + 1], L::Hi(v));
         }
-        if (!L::AllZero(Any)) S.LastLit = k;
+        if (!L::AllZero(Any)) LastLit = k;
     };
     const auto Lit = [&](i64 k) {
         const u32* Row = RowAt(k);
@@ -84,13 +85,12 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
     };
     if (!S.Started) {
         for (int k = 0; k < 2 * Groups; ++k) Sums[k] = L::Zero();
-        S.LastLit = -r - 2;
         for (i64 k = 0; k < std::min(r, N); ++k) Add(k);
         S.Started = true;
     }
     i64 i = S.Next, Slot = S.Slot;
     while (i < Limit) {
-        if (S.LastLit < i - r - 1) {
+        if (LastLit < i - r - 1) {
             // Rows i - r - 1 .. i + r - 1 are black: the outputs up to r
             // before the next lit row stay as they are.
             const i64 End = std::min(N, Limit + r);
@@ -121,6 +121,7 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
     for (int k = 0; k < 2 * Groups; ++k) L::Store(S.Sums + k * sizeof(V) / 2, Sums[k]);
     S.Next = i;
     S.Slot = Slot;
+    S.LastLit = LastLit;
 }
 
 // The 128-bit strip of Pixels columns (4, 8, 12 or 16).
