@@ -65,6 +65,9 @@ bool TWestonSession::Start() {
             Failure = std::string(output) + " never showed the background";
             return false;
         }
+    const std::optional<TPicture> shot = Shot(First);
+    if (!shot) return false;
+    while (Panel < shot->Height && shot->At(shot->Width / 2, Panel) != Background) ++Panel;
     return true;
 }
 

@@ -35,6 +35,8 @@ public:
     void MovePointer(int x, int y);
     void PressKey(const char* keysym);
     std::string Log() { return Weston ? Weston->Output() : ""; }
+    // The rows at the top of each output the shell's panel takes.
+    int PanelHeight() const { return Panel; }
 
     static constexpr const char* First = "screen0";
     static constexpr const char* Second = "screen1";
@@ -44,6 +46,7 @@ private:
     Window OutputWindow(const std::string& output);
 
     int Scale;
+    int Panel = 0;
     std::optional<e2e::TProcess> Weston;
 };
 

@@ -2,12 +2,15 @@
 // full-screen toplevel on each output, the clock on the primary one and
 // black on the other above weston's panel, ended by input
 // through weston's own seat (XTest on the X11 backend's windows) and by
-// SIGTERM, and drawn at the device resolution of a scale-2 output.
+// SIGTERM, and drawn at the device resolution of a scale-2 output; and the
+// window, placed by weston's shell, closed by its keys.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +81,55 @@ INSTANTIATE_TEST_SUITE_P(
                       TCoverCase{"NamedOutputEndedBySigterm", {"--output", "screen1"}, TWestonSession::Second,
                                  TWestonSession::First, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The window: weston's shell places it on an output of its choice, at the
+// size it asks for (960 x 540); its face fills it, and q or Escape closes it.
+class WestonWindow : public Weston, public ::testing::WithParamInterface<const char*> {};
+
+// The smallest rectangle holding every black pixel of the picture below
+// the shell's panel: the window's, as the background has none.
+std::optional<TRect> BlackArea(const TPicture& picture, int panel) {
+    std::optional<TRect> area;
+    for (int y = panel; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x) {
+            if (picture.At(x, y) != 0) continue;
+            if (!area) area = TRect{x, y, x + 1, y + 1};
+            area->Left = std::min(area->Left, x);
+            area->Right = std::max(area->Right, x + 1);
+            area->Top = std::min(area->Top, y);
+            area->Bottom = std::max(area->Bottom, y + 1);
+        }
+    return area;
+}
+
+TEST_P(WestonWindow, ShowsTheFaceAtItsSizeAndClosesOnItsKey) {
+    // The pointer's sprite (black edged) on the panel, out of the way.
+    Session->MovePointer(0, 0);
+    TProcess& window = Hosts.Start({"--face", "analog", "--color", linuxhost::FaceColorOption});
+    std::string problem = "nothing captured";
+    std::optional<TRect> area;
+    e2e::WaitUntil(
+        [&] {
+            problem = "no window of 960 x 540 shows";
+            for (const char* output : {TWestonSession::First, TWestonSession::Second}) {
+                const std::optional<TPicture> shot = Session->Shot(output);
+                area = shot ? BlackArea(*shot, Session->PanelHeight()) : std::nullopt;
+                if (!area) continue;
+                if (area->Width() == 960 && area->Height() == 540) problem = linuxhost::FaceProblem(*shot, *area);
+                else problem += "; " + std::string(output) + " shows black over " + std::to_string(area->Width()) +
+                                " x " + std::to_string(area->Height()) + " at " + std::to_string(area->Left) + ", " +
+                                std::to_string(area->Top);
+                if (problem.empty()) break;
+            }
+            return problem.empty() || !window.Running();
+        },
+        Generous, 50ms);
+    EXPECT_EQ(problem, "") << window.Output();
+    Session->PressKey(GetParam());
+    EXPECT_EQ(window.Wait(Generous), 0) << window.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WestonWindow, ::testing::Values("q", "Escape"));
 
 // Pointer positions from the anchor, the first one the saver sees: those
 // within 30 pixels keep it, the next ends it; across the edge between the
