@@ -52,7 +52,8 @@ struct TBands {
     }
 };
 
-// A ring for a strip that starts: a block handed on, or a new one; zero.
+// A ring for a strip that starts: a block handed on, or a new one. The
+// strip writes each of its rows before it reads it.
 void TakeRing(TBands& B, TStripState& S, i64 r) {
     const std::size_t Block = std::size_t(r + 1) * MaxStripPixels;
     if (B.FreeRings.empty()) {
@@ -61,7 +62,6 @@ void TakeRing(TBands& B, TStripState& S, i64 r) {
     }
     S.Ring = B.FreeRings.back();
     B.FreeRings.pop_back();
-    std::fill_n(B.Rings.begin() + std::ptrdiff_t(S.Ring), std::size_t(r + 1) * std::size_t(S.Pixels), 0u);
 }
 
 // Advances strip k to the rows before Done; true when it has finished.

@@ -29,6 +29,7 @@ struct TStripState {
     std::int64_t Next = 0;         // the next output row, 0-based in the span
     std::int64_t Slot = 0;         // Next mod (R + 1): its row of the ring
     std::int64_t LastLit = 0;      // the last row added with a pixel not 0
+    std::int64_t Written = 0;      // the first row in the ring since the start or the last skip
     std::size_t Ring = 0;          // where its ring starts in the ring store
     bool Started = false;          // the first R rows are in the sums
     std::uint16_t Sums[MaxStripPixels * 4];  // window sums, mod 2^16 (loaded unaligned)

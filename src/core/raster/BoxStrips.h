@@ -47,10 +47,11 @@ struct TLanes128 {
 // A strip of Groups vectors of adjacent columns, advanced in place to the
 // outputs the first Avail rows allow: output i needs rows up to i + r, so
 // outputs [Next, Avail - r), or all left once Avail reaches the span's end.
-// Ring holds (r + 1) rows of the strip, zero when the strip starts: the
-// original rows not yet out of every window. Outputs whose window is black
-// (every pixel 0, top bytes included) are black already and are skipped;
-// the ring then holds only zeros, so it needs no writing.
+// Ring holds (r + 1) rows of the strip: the original rows not yet out of
+// every window. Outputs whose window is black (every pixel 0, top bytes
+// included) are black already and are skipped; rows before the first one
+// filtered since the start or the last skip (S.Written) are black or not
+// there, so their slots in the ring, never written, are never read.
 template <typename L, int Groups>
 void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t DivMul, int DivShift) {
     using V = typename L::V;
@@ -88,7 +89,7 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
         for (i64 k = 0; k < std::min(r, N); ++k) Add(k);
         S.Started = true;
     }
-    i64 i = S.Next, Slot = S.Slot;
+    i64 i = S.Next, Slot = S.Slot, Written = S.Written;
     while (i < Limit) {
         if (LastLit < i - r - 1) {
             // Rows i - r - 1 .. i + r - 1 are black: the outputs up to r
@@ -98,15 +99,17 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
             while (Next < End && !Lit(Next)) ++Next;
             const i64 To = Next < End ? Next - r : Limit;
             Slot = (Slot + (To - i)) % (r + 1);
-            i = To;
+            i = Written = To;
             if (i == Limit) break;
         }
         u32* Row = RowAt(i);
-        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1 (or 0), then row i
-        for (int g = 0; g < Groups; ++g) {
-            const V v = L::Load(Saved + L::Pixels * g);
-            Sums[2 * g] = L::Sub16(Sums[2 * g], L::Lo(v));
-            Sums[2 * g + 1] = L::Sub16(Sums[2 * g + 1], L::Hi(v));
+        u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
+        if (i - r - 1 >= Written) {
+            for (int g = 0; g < Groups; ++g) {
+                const V v = L::Load(Saved + L::Pixels * g);
+                Sums[2 * g] = L::Sub16(Sums[2 * g], L::Lo(v));
+                Sums[2 * g + 1] = L::Sub16(Sums[2 * g + 1], L::Hi(v));
+            }
         }
         if (i + r < N) Add(i + r);
         for (int g = 0; g < Groups; ++g) {
@@ -122,6 +125,7 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
     S.Next = i;
     S.Slot = Slot;
     S.LastLit = LastLit;
+    S.Written = Written;
 }
 
 // The 128-bit strip of Pixels columns (4, 8, 12 or 16).
