@@ -20,6 +20,7 @@ struct TOutput {
     TXdgOutput Logical;         // where its place comes from, when offered
     std::int32_t Scale = 1;
     bool Done = false;          // its properties have all come once
+    bool Gone = false;          // its global went away; destroyed after the events at hand
 
     // Binds the global and listens to it.
     TOutput(wl_registry* registry, std::uint32_t global, std::uint32_t version);

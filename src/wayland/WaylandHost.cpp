@@ -117,9 +117,18 @@ void TWaylandHost::GlobalGone(std::uint32_t name) {
         std::erase_if(Seats, [&](const auto& s) { return s->Global() == name; });
         return;
     }
-    std::erase_if(Surfaces, [&](const auto& s) { return s->Output() == output->get(); });
+    (*output)->Gone = true;
     if (Pointer.OutputGone(&(*output)->Place)) End("");
-    Outputs.erase(output);
+}
+
+// Outputs whose globals went away, and their covers, destroyed once the
+// events at hand are dispatched: libwayland 1.21 leaks a proxy destroyed
+// while an event already read names it (the pointer's leave of the cover).
+void TWaylandHost::DropGoneOutputs() {
+    const auto gone = [](const TOutput* output) { return output && output->Gone; };
+    if (std::none_of(Outputs.begin(), Outputs.end(), [&](const auto& o) { return gone(o.get()); })) return;
+    std::erase_if(Surfaces, [&](const auto& s) { return gone(s->Output()); });
+    std::erase_if(Outputs, [&](const auto& o) { return gone(o.get()); });
     for (const auto& surface : Surfaces) surface->Rescale();
 }
 
@@ -198,6 +207,7 @@ void TWaylandHost::Dispatch() {
         End(ConnectionClosed);
         return;
     }
+    DropGoneOutputs();
     if (FullScreen) {
         FollowOutputs();
         if (Pointer.Settle()) End("");

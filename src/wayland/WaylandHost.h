@@ -60,6 +60,7 @@ private:
     static const xdg_wm_base_listener WmBaseListener;
     void Global(std::uint32_t name, const char* interface, std::uint32_t version);
     void GlobalGone(std::uint32_t name);
+    void DropGoneOutputs();
     // Surfaces for the outputs there are, the clock on the primary one.
     void FollowOutputs();
     void Dispatch();
