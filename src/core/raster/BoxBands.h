@@ -80,9 +80,10 @@ bool AdvanceTo(TBands& B, std::size_t k, std::int32_t Done, i64 r, const TDiviso
 template <typename TFilterRows>
 void RunBands(TBands& B, std::int32_t Height, std::int32_t BandRows, i64 OneBandBytes, i64 r,
               const TDivisorU16& Div, TFilterRows&& FilterRows) {
-    std::stable_sort(B.Rows.begin(), B.Rows.end(),
+    // Sorted in place: once warmed up, a frame allocates nothing.
+    std::sort(B.Rows.begin(), B.Rows.end(),
                      [](const TRowsLeft& a, const TRowsLeft& b) { return a.R.Top < b.R.Top; });
-    std::stable_sort(B.Strips.begin(), B.Strips.end(),
+    std::sort(B.Strips.begin(), B.Strips.end(),
                      [](const TStripState& a, const TStripState& b) { return a.FirstRow < b.FirstRow; });
     B.RowsActive.clear();
     B.StripsActive.clear();
