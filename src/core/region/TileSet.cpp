@@ -90,6 +90,24 @@ void TTileSet::Grow(std::int32_t across, std::int32_t down) {
 
 bool TTileSet::IsEmpty() const { return X0 > X1; }
 
+void TTileSet::Intersect(const TTileSet& other) {
+    const std::int32_t x0 = X0, y0 = Y0, x1 = X1, y1 = Y1;
+    X0 = Y0 = 0;
+    X1 = Y1 = -1;
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::size_t line = static_cast<std::size_t>(y) * Columns;
+        std::int32_t first = -1, last = -1;
+        for (std::int32_t x = x0; x <= x1; ++x) {
+            std::uint8_t& tile = Marked[line + x];
+            tile &= other.Marked[line + x];
+            if (!tile) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first >= 0) ExtendBounds(first, y, last, y);
+    }
+}
+
 // Along each row of tiles (or each column, x and y exchanged), the runs of
 // marked tiles, clipped to the frame.
 template <bool AlongColumns>

@@ -31,6 +31,9 @@ public:
     void Grow(std::int32_t tiles) { Grow(tiles, tiles); }
     void Grow(std::int32_t across, std::int32_t down);
     bool IsEmpty() const;
+    // Keeps only the tiles marked in `other` too, a set of the same frame
+    // and tile size.
+    void Intersect(const TTileSet& other);
     // The marked tiles as runs along each row of tiles, clipped to the frame,
     // into `runs` (cleared first); with `except`, only the tiles not marked
     // there. Top to bottom, left to right: a banded list.

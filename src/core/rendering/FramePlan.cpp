@@ -42,11 +42,14 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
       Changed(width, height),
       Redrawn(width, height),
       Columns(width, height),
+      NearCalls(width, height),
+      ToClear(width, height),
       Lit(width, height) {
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles =
         static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
-    for (std::vector<TRect>* runs : {&Runs, &InnerRuns, &ColumnRuns, &RingRuns}) runs->reserve(tiles / 2 + 1);
+    for (std::vector<TRect>* runs : {&Runs, &ClearRuns, &InnerRuns, &ColumnRuns, &RingRuns})
+        runs->reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
     InRedrawn.reserve(1024);
     Unrecorded.reserve(1024);
@@ -88,9 +91,7 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
         HistoryFreePause = HistorySize + 1;
         return plan;
     }
-    Redrawn.Runs(RingRuns, &Changed);
-    Redrawn.Runs(Runs);
-    Changed.Runs(InnerRuns);
+    MarkRuns(change, settings);
     if (settings.Glow) {
         // The column pass need only reach Changed's columns; the row pass
         // gives it its input in all of Redrawn.
@@ -101,10 +102,28 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
     return InPartPlan(settings);
 }
 
+void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrameSettings& settings) {
+    // Light reaches no farther than the radius from what a call draws: a
+    // pixel farther from every box of either frame is black in both, and
+    // the blur of Redrawn reads it as black whether cleared or not.
+    NearCalls.Clear();
+    for (const TRect& b : RecorderOf->Current().Boxes) NearCalls.Add(b);
+    AddCallBoxes(RecorderOf->Previous(), change.First, change.OldEnd, NearCalls);
+    if (settings.Glow) NearCalls.Grow(NearCalls.TilesFor(settings.GlowRadius));
+    ToClear = Redrawn;
+    ToClear.Intersect(NearCalls);
+    ToClear.Runs(ClearRuns);
+    ToClear.Runs(RingRuns, &Changed);
+    Redrawn.Runs(Runs);
+    NearCalls.Intersect(Changed);
+    NearCalls.Runs(InnerRuns);
+}
+
 TFramePlan TFramePlanner::InPartPlan(const TFrameSettings& settings) const {
     TFramePlan plan;
     plan.Kind = TFrameKind::InPart;
     plan.Tiles = Runs;
+    plan.Cleared = ClearRuns;
     plan.Changed = InnerRuns;
     plan.Columns = ColumnRuns;
     plan.WholeInTiles = InRedrawn;

@@ -18,7 +18,9 @@
 // every call other than a movable polygon that draws in them, so such calls
 // are played back whole; movable polygons are filled within the tiles only.
 // Redrawn is cleared, drawn, blurred and drawn sharp again within Changed;
-// the ring of Redrawn outside Changed gets its pixels back.
+// the ring of Redrawn outside Changed gets its pixels back. Tiles farther
+// than the blur's reach from every drawing call's box are black before and
+// after: they are neither cleared nor kept, nor named changed.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +61,10 @@ enum class TTileBlur : std::uint8_t {
 struct TFramePlan {
     TFrameKind Kind = TFrameKind::FaceDrawn;
     // The rest is for a frame drawn in part, valid until the next plan.
-    // Redrawn as runs: cleared, played back and blurred.
+    // Redrawn as runs: played back and blurred.
     std::span<const TRect> Tiles;
+    // The tiles of Redrawn to clear first: the others are black already.
+    std::span<const TRect> Cleared;
     // Changed as runs: where the frame may differ from the last, drawn
     // sharp again on the blur.
     std::span<const TRect> Changed;
@@ -160,6 +164,11 @@ private:
     // The tiles for the change, and the calls drawn whole in each; false
     // when nothing changed.
     bool MarkChanges(const TFrameRecorder::TChange& change, const TFrameSettings& settings);
+    // The runs of a frame drawn in part: the tiles within the blur's reach
+    // of a drawing call's box (this frame's, or a changed one of the last)
+    // are the only ones of Redrawn that may hold light before or after it,
+    // so the only ones cleared, kept in the ring and named changed.
+    void MarkRuns(const TFrameRecorder::TChange& change, const TFrameSettings& settings);
     TFramePlan InPartPlan(const TFrameSettings& settings) const;
     // Whether the glow of this frame's drawing comes out the same whatever
     // the recorded area is, within any tiles that keep clear of the calls
@@ -203,8 +212,10 @@ private:
     TTileSet Changed;  // where this frame differs from the last
     TTileSet Redrawn;  // where it is drawn again: Changed, and the glow's input around it
     TTileSet Columns;  // what the blur's column pass works on
+    TTileSet NearCalls;  // within the blur's reach of a drawing call's box
+    TTileSet ToClear;    // Redrawn within NearCalls
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn whole in each
-    std::vector<TRect> Runs, InnerRuns, ColumnRuns, RingRuns;
+    std::vector<TRect> Runs, ClearRuns, InnerRuns, ColumnRuns, RingRuns;
     std::vector<std::uint32_t> RingPixels;
 
     // Where the frame buffer may be lit (complete in Buffer Drawn or

@@ -101,7 +101,7 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
 
 void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan& plan) {
     Planner.KeepRing(surface);
-    for (const TRect& r : plan.Tiles) MemDC->FillBlack(r);
+    for (const TRect& r : plan.Cleared) MemDC->FillBlack(r);
     ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
     if (plan.Blur != TTileBlur::None) {
         GlowPass(surface, GlowRadius(),

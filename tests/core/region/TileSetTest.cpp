@@ -54,6 +54,9 @@ struct TTileModel {
                         }
         Marked = grown;
     }
+    void Intersect(const TTileModel& other) {
+        for (std::size_t i = 0; i < Marked.size(); ++i) Marked[i] = Marked[i] && other.Marked[i];
+    }
     bool Empty() const { return std::find(Marked.begin(), Marked.end(), 1) == Marked.end(); }
     // Pixel (x, y) lies in a marked tile (and not in one of except's).
     bool Holds(std::int32_t x, std::int32_t y, const TTileModel* except = nullptr) const {
@@ -154,9 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileSet, ::testing::ValuesIn(Cases),
                              return name;
                          });
 
-// Random boxes, grown in steps, and the runs of one set outside another
-// (the ring of tiles a frame drawn in part puts back).
-TEST(TileSetRandom, GrowingInStepsAndRunsOutsideAnotherSetFollowTheModel) {
+// Random boxes, grown in steps, the runs of one set outside another (the
+// ring of tiles a frame drawn in part puts back), and one set kept within
+// another, then grown (which works within the set's bounds).
+TEST(TileSetRandom, GrowingInStepsRunsOutsideAndIntersectingAnotherSetFollowTheModel) {
     std::mt19937 rng(19);
     for (int round = 0; round < 60; ++round) {
         const std::int32_t w = 1 + std::int32_t(rng() % 120), h = 1 + std::int32_t(rng() % 90);
@@ -168,6 +172,14 @@ TEST(TileSetRandom, GrowingInStepsAndRunsOutsideAnotherSetFollowTheModel) {
             const TRect b{x, y, x + std::int32_t(rng() % 30), y + std::int32_t(rng() % 30)};
             inner.Add(b);
             innerModel.Add(b);
+        }
+        TTileSet other(w, h, tile);
+        TTileModel otherModel(w, h, tile);
+        for (int i = 0, n = int(rng() % 4); i < n; ++i) {
+            const std::int32_t x = std::int32_t(rng() % (w + 20)) - 10, y = std::int32_t(rng() % (h + 20)) - 10;
+            const TRect b{x, y, x + std::int32_t(rng() % 40), y + std::int32_t(rng() % 40)};
+            other.Add(b);
+            otherModel.Add(b);
         }
         const std::int32_t a = std::int32_t(rng() % 3), d = std::int32_t(rng() % 3);
         inner.Grow(a, d);
@@ -183,6 +195,15 @@ TEST(TileSetRandom, GrowingInStepsAndRunsOutsideAnotherSetFollowTheModel) {
         ASSERT_EQ(RunsFault(runs, outerModel, false, &innerModel), "") << "round " << round << ": ring";
         inner.ColumnRuns(runs);
         ASSERT_EQ(RunsFault(runs, innerModel, true), "") << "round " << round << ": columns";
+        outer.Intersect(other);
+        outerModel.Intersect(otherModel);
+        ASSERT_EQ(outer.IsEmpty(), outerModel.Empty()) << "round " << round << ": intersected";
+        outer.Runs(runs);
+        ASSERT_EQ(RunsFault(runs, outerModel, false), "") << "round " << round << ": intersected";
+        outer.Grow(1, 2);
+        outerModel.Grow(1, 2);
+        outer.ColumnRuns(runs);
+        ASSERT_EQ(RunsFault(runs, outerModel, true), "") << "round " << round << ": intersected, grown";
     }
 }
 
