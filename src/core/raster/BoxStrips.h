@@ -42,6 +42,17 @@ struct TLanes128 {
     static V Pack(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
     static V Quotient(V s, V Mul, __m128i Shift) { return _mm_srl_epi16(_mm_mulhi_epu16(s, Mul), Shift); }
     static bool AllZero(V v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, Zero())) == 0xFFFF; }
+    static V ShiftRight8(V v) { return _mm_srli_epi16(v, 8); }
+    static V ShiftLeft8(V v) { return _mm_slli_epi16(v, 8); }
+    // Four vectors of four pixels: rows become columns.
+    static void Transpose(V* v) {
+        const V t0 = _mm_unpacklo_epi32(v[0], v[1]), t1 = _mm_unpacklo_epi32(v[2], v[3]);
+        const V t2 = _mm_unpackhi_epi32(v[0], v[1]), t3 = _mm_unpackhi_epi32(v[2], v[3]);
+        v[0] = _mm_unpacklo_epi64(t0, t1);
+        v[1] = _mm_unpackhi_epi64(t0, t1);
+        v[2] = _mm_unpacklo_epi64(t2, t3);
+        v[3] = _mm_unpackhi_epi64(t2, t3);
+    }
 };
 
 // A strip of Groups vectors of adjacent columns, advanced in place to the

@@ -7,14 +7,16 @@
 // against the plain reference in tests/core/support/RasterReference.h, and
 // the native-scalar build runs the same tests without the SSE2 paths, and
 // where the processor has AVX2 they run both the 128-bit kernels and the
-// 256-bit ones of FXAvx2.cpp (the strips, the rows' running sums and the
-// fade's multiply, eight pixels a vector), which the blurs and fades take
-// there (TSimdPath).
+// 256-bit ones of FXAvx2.cpp (the strips, the groups of rows, the rows'
+// running sums and the fade's multiply, eight pixels a vector), which the
+// blurs and fades take there (TSimdPath).
 //
 // The passes get there in these ways, all giving the same pixels:
 //  - 16-bit lanes (SSE2), when every window sum fits 16 bits (D <= 257) and
 //    a 16-bit reciprocal is exact for every sum up to 255 * D (BoxDivision.h):
-//    rows, and columns on surfaces narrower than four, take window sums as
+//    rows go four at a time (eight in 256 bits) through transposed blocks,
+//    their window sums in vertical lanes (BoxRowGroups.h); the rows left
+//    over, and columns on surfaces narrower than four, take window sums as
 //    differences of running sums (BoxRunningSums.h); the vertical pass runs
 //    strips of four or more adjacent columns row by row (BoxStrips.h), band
 //    by band after the rows each band needs (BoxBands.h), and the columns
@@ -39,6 +41,7 @@
 #include "BoxBands.h"
 #include "BoxColumnLanes.h"
 #include "BoxDivision.h"
+#include "BoxRowGroups.h"
 #include "BoxRunningSums.h"
 #include "BoxScalar.h"
 #include "BoxStrips.h"
@@ -80,7 +83,7 @@ TRect Exchanged(const TRect& C) { return {C.Top, C.Left, C.Bottom, C.Right}; }
 // narrow columns; the narrow column spans and their grouping order; the
 // bands and their strips.
 struct TBlurBuffers::TScratch {
-    std::vector<u32> LineBuffer, RowBuffer;
+    std::vector<u32> LineBuffer, RowBuffer, Columns;
     std::vector<u64> Pre, ColumnPre;
 #if LUMENFACE_SSE2
     std::vector<TColumnSpan> Narrow;
@@ -109,8 +112,9 @@ i64 LongestSpan(const TPixelSurface& Surface, const TRect* Rects, std::int32_t C
 }
 
 // The horizontal filter of some rows of a rectangle of the rows pass
-// (clipped to the surface), each row's lit stretches: in 16-bit lanes,
-// 256-bit vectors when Avx2, or in 64-bit sums past their limit.
+// (clipped to the surface), the lit stretches of each group of rows or row
+// left over: in 16-bit lanes, 256-bit vectors when Avx2, or in 64-bit sums
+// past their limit.
 class TRowFilter {
 public:
     TRowFilter(const TPixelSurface& Surface, const TRect* Rects, std::int32_t Count, i64 r,
@@ -124,6 +128,7 @@ public:
 #if LUMENFACE_SSE2
         if (Div.Valid) {
             Scratch.Pre.assign(std::size_t(Longest + 2 * r + 4), 0);
+            Scratch.Columns.resize(std::size_t(GroupColumns(Longest, r, GroupRows()) * GroupRows()));
             return;
         }
 #endif
@@ -133,10 +138,29 @@ public:
     void operator()(const TRect& R, std::int32_t y0, std::int32_t y1) const {
         const i64 N = i64(R.Right) - R.Left;
         u32* First = Surface.Bits + std::ptrdiff_t(y0) * Surface.Stride + R.Left;
-        for (std::int32_t y = y0; y < y1; ++y, First += Surface.Stride) Row(First, N);
+        std::int32_t y = y0;
+#if LUMENFACE_SSE2
+        if (Div.Valid)
+            for (const int P = GroupRows(); y1 - y >= P; y += P, First += std::ptrdiff_t(P) * Surface.Stride)
+                Group(First, N);
+#endif
+        for (; y < y1; ++y, First += Surface.Stride) Row(First, N);
     }
 
 private:
+#if LUMENFACE_SSE2
+    // Rows filtered together through transposes (BoxRowGroups.h): as many
+    // as a vector holds pixels.
+    int GroupRows() const { return Avx2 ? 8 : TLanes128::Pixels; }
+
+    void Group(u32* First, i64 N) const {
+#if defined(LUMENFACE_AVX2_PATH)
+        if (Avx2) return avx2::FilterLitRows(First, Surface.Stride, N, r, Scratch.Columns.data());
+#endif
+        FilterLitRowGroup<TLanes128>(First, Surface.Stride, N, r, Scratch.Columns.data(), Div);
+    }
+#endif
+
     void Row(u32* First, i64 N) const {
 #if LUMENFACE_SSE2
         if (Div.Valid) {

@@ -15,6 +15,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include "BoxDivision.h"
+#include "BoxRowGroups.h"
 #include "BoxRunningSums.h"
 #include "BoxStrips.h"
 #include "FXPixel.h"
@@ -47,6 +48,30 @@ struct TLanes256 {
     static V Pack(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
     static V Quotient(V s, V Mul, __m128i Shift) { return _mm256_srl_epi16(_mm256_mulhi_epu16(s, Mul), Shift); }
     static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
+    static V ShiftRight8(V v) { return _mm256_srli_epi16(v, 8); }
+    static V ShiftLeft8(V v) { return _mm256_slli_epi16(v, 8); }
+    // Eight vectors of eight pixels: rows become columns, in 4 x 4 blocks
+    // within the halves, then the halves exchanged.
+    static void Transpose(V* v) {
+        V t[8], u[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k += 2) {
+            t[k] = _mm256_unpacklo_epi32(v[k], v[k + 1]);
+            t[k + 1] = _mm256_unpackhi_epi32(v[k], v[k + 1]);
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; k += 4) {
+            u[k] = _mm256_unpacklo_epi64(t[k], t[k + 2]);
+            u[k + 1] = _mm256_unpackhi_epi64(t[k], t[k + 2]);
+            u[k + 2] = _mm256_unpacklo_epi64(t[k + 1], t[k + 3]);
+            u[k + 3] = _mm256_unpackhi_epi64(t[k + 1], t[k + 3]);
+        }
+#pragma GCC unroll 8
+        for (int c = 0; c < 4; ++c) {
+            v[c] = _mm256_permute2x128_si256(u[c], u[c + 4], 0x20);
+            v[c + 4] = _mm256_permute2x128_si256(u[c], u[c + 4], 0x31);
+        }
+    }
 };
 
 // BoxRunningSums.h's EmitWindowSums for adjacent pixels, eight at a time;
@@ -91,6 +116,11 @@ TStripAdvance StripAdvance(int Pixels) {
         case 16: return AdvanceStrip<TLanes256, 2>;
         default: return AdvanceStrip<TLanes256, 4>;
     }
+}
+
+void FilterLitRows(std::uint32_t* First, std::ptrdiff_t Stride, std::int64_t N, std::int64_t R,
+                   std::uint32_t* Columns) {
+    FilterLitRowGroup<TLanes256>(First, Stride, N, R, Columns, TDivisorU16(2 * R + 1));
 }
 
 void FilterLitRow(std::uint32_t* First, std::int64_t N, std::int64_t R, std::uint64_t* Pre) {

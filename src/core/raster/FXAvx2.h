@@ -17,6 +17,12 @@ std::uint64_t ScaleRunMul16(std::uint32_t* Pixels, std::uint64_t Count, std::uin
 // BoxStrips.h's AdvanceStrip for a strip of Pixels columns: 8, 16 or 32.
 TStripAdvance StripAdvance(int Pixels);
 
+// BoxRowGroups.h's FilterLitRowGroup for a group of eight rows, Stride
+// apart: N pixels of each from First, radius R; Columns holds
+// GroupColumns(N, R, 8) columns of eight pixels.
+void FilterLitRows(std::uint32_t* First, std::ptrdiff_t Stride, std::int64_t N, std::int64_t R,
+                   std::uint32_t* Columns);
+
 // BoxRunningSums.h's FilterLitSpanRunning for a span of adjacent pixels:
 // N pixels from First, radius R, Pre as there.
 void FilterLitRow(std::uint32_t* First, std::int64_t N, std::int64_t R, std::uint64_t* Pre);

@@ -607,6 +607,42 @@ TEST_P(BlurSpans, StripsAdvancedBandByBandMatchTheReference) {
     }
 }
 
+// The rows pass takes rows four or eight at a time through transposed
+// blocks: rectangles of every height around those groups, starting on any
+// row, spans of every length around a block (a block's overhang past the
+// span's end), and in each group rows lit differently: one row lit alone,
+// black rows between lit ones, a row lit only by its top byte, rows lit at
+// different ends, so that what one row lights does not reach another.
+TEST_P(BlurSpans, RowGroupsOfEveryShapeMatchTheReference) {
+    std::mt19937 Rng(88);
+    for (const std::int32_t H : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 25}) {
+        for (const std::int32_t N : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 70}) {
+            for (const std::int32_t r : {1, 2, 3, 7, 8, 9, 128}) {
+                const std::int32_t Top = std::int32_t(Rng() % 3), W = N + 3;
+                TGuardedSurface S(W, H + Top + 1, 2);
+                S.Fill(0);
+                for (std::int32_t y = 0; y < H + Top + 1; ++y) {
+                    switch ((y + r) % 5) {
+                        case 0: break;  // black
+                        case 1: S.At(std::int32_t(Rng() % std::uint32_t(W)), y) = Rng(); break;
+                        case 2: S.At(W - 1, y) = 0x7F000000u; break;  // lit by its top byte alone
+                        case 3: S.At(0, y) = Rng() | 1u; break;
+                        default:
+                            for (std::int32_t x = 0; x < W; ++x)
+                                if (Rng() % 3 == 0) S.At(x, y) = Rng();
+                    }
+                }
+                const TRect Rows{1, Top, 1 + N, Top + H};
+                TGuardedSurface Want = S;
+                Blur(S.Surface(), &Rows, 1, r, nullptr, 0, 0);
+                reference::BlurSpans(Want.Surface(), &Rows, 1, r, nullptr, 0, 0);
+                ASSERT_TRUE(S.GuardIntact()) << H << " rows of " << N << ", r " << r;
+                ASSERT_EQ(S.Pixels(), Want.Pixels()) << H << " rows of " << N << " from row " << Top << ", r " << r;
+            }
+        }
+    }
+}
+
 // The box filter's per-call entry points skip black stretches too.
 TEST(BoxBlur, SparseSpansMatchTheReference) {
     std::mt19937 Rng(31);
