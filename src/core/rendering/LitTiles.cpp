@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Sse2.h"
+
 namespace lumenface {
 
 bool AnyLit(const TPixelSurface& surface, const TRect& box) {
@@ -11,7 +13,13 @@ bool AnyLit(const TPixelSurface& surface, const TRect& box) {
         const std::uint32_t* row = surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride + box.Left;
         // The whole row at once, so the loop needs no branch per pixel.
         std::uint32_t any = 0;
-        for (std::int32_t x = 0; x < width; ++x) any |= row[x];
+        std::int32_t x = 0;
+#if LUMENFACE_SSE2
+        __m128i v = _mm_setzero_si128();
+        for (; x + 4 <= width; x += 4) v = _mm_or_si128(v, LoadPixels(row + x));
+        any = _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF ? 0 : 1;
+#endif
+        for (; x < width; ++x) any |= row[x];
         if (any != 0) return true;
     }
     return false;

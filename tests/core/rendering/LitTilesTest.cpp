@@ -55,6 +55,14 @@ TEST(AnyLit, FindsAnyNonZeroPixelInsideTheBoxOnly) {
         {5, 16, 0x00FFFFFF, {0, 0, 16, 16}, false},   // just below
         {63, 47, 0x00FFFFFF, {48, 32, 64, 48}, true},  // the frame's last pixel
         {0, 0, 0, {0, 0, 64, 48}, false},             // all black
+        // Boxes of widths that leave pixels over after groups of four, not
+        // starting on a group: the last pixel, and the pixels either side.
+        {6, 2, 0x00000100, {1, 1, 7, 3}, true},
+        {0, 1, 0x00FFFFFF, {1, 1, 7, 3}, false},
+        {7, 2, 0x00FFFFFF, {1, 1, 7, 3}, false},
+        {8, 2, 0x00FFFFFF, {1, 1, 8, 3}, false},
+        {17, 0, 0x01000000, {1, 0, 18, 1}, true},
+        {3, 0, 0x00000001, {3, 0, 4, 1}, true},
     };
     for (const Case& c : cases) {
         TFrame frame;
