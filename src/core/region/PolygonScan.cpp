@@ -21,7 +21,10 @@
 #include "PolygonScan.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "BandAlgebra.h"
 #include "InsertionSort.h"
@@ -225,12 +228,56 @@ void ScanAnyCrossings(std::vector<TEdge>& edges, std::int64_t limit, TScanScratc
     }
 }
 
+// How far apart two polygons of as many points are: the sum of their
+// points' distances along both axes.
+std::uint64_t Distance(const TPoint* a, const TPoint* b, std::int32_t count) {
+    std::uint64_t d = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        d += static_cast<std::uint64_t>(std::abs(std::int64_t(a[i].X) - b[i].X));
+        d += static_cast<std::uint64_t>(std::abs(std::int64_t(a[i].Y) - b[i].Y));
+    }
+    return d;
+}
+
+// The kept scan of this polygon (held is set), or the place a new scan of
+// it takes: one that holds none, else the kept polygon of as many points
+// nearest to it, else the first.
+TScanMemo& Kept(TScanScratch& scratch, const TPoint* points, std::int32_t count, std::int32_t limit,
+                bool& held) {
+    held = false;
+    TScanMemo* place = &scratch.Recent[0];
+    std::uint64_t nearest = std::numeric_limits<std::uint64_t>::max();
+    for (TScanMemo& m : scratch.Recent) {
+        if (m.Count == 0) {
+            if (nearest > 0) place = &m, nearest = 0;
+            continue;
+        }
+        if (m.Count != count) continue;
+        const std::uint64_t d = Distance(m.Points.data(), points, count);
+        if (d == 0 && m.Limit == limit) {
+            held = true;
+            return m;
+        }
+        if (d < nearest) place = &m, nearest = d;
+    }
+    return *place;
+}
+
+void Scan(const TPoint* points, std::int32_t count, std::int32_t limit, TScanScratch& scratch,
+          std::vector<TRect>& out) {
+    std::vector<TEdge>& edges = scratch.Edges;
+    Edges(points, count, limit, edges);
+    if (edges.size() < 2) return;
+    if (AtMostTwoPerRow(edges)) ScanTwoCrossings(edges, limit, out);
+    else ScanAnyCrossings(edges, limit, scratch, out);
+}
+
 }  // namespace
 
 std::vector<TRect> ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit) {
     TScanScratch scratch;
     std::vector<TRect> out;
-    ScanPolygon(points, count, limit, scratch, out);
+    if (points != nullptr && count >= 3) Scan(points, count, limit, scratch, out);
     return out;
 }
 
@@ -238,11 +285,22 @@ void ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit, T
                  std::vector<TRect>& out) {
     out.clear();
     if (points == nullptr || count < 3) return;
-    std::vector<TEdge>& edges = scratch.Edges;
-    Edges(points, count, limit, edges);
-    if (edges.size() < 2) return;
-    if (AtMostTwoPerRow(edges)) ScanTwoCrossings(edges, limit, out);
-    else ScanAnyCrossings(edges, limit, scratch, out);
+    if (count > TScanMemo::MaxPoints) {
+        Scan(points, count, limit, scratch, out);
+        return;
+    }
+    bool held;
+    TScanMemo& kept = Kept(scratch, points, count, limit, held);
+    if (!held) {
+        kept.Count = 0;
+        kept.Rects.clear();
+        Scan(points, count, limit, scratch, kept.Rects);
+        std::copy(points, points + count, kept.Points.begin());
+        kept.Count = count;
+        kept.Limit = limit;
+    }
+    bands::Room(out, kept.Rects.size());
+    out.assign(kept.Rects.begin(), kept.Rects.end());
 }
 
 }  // namespace lumenface

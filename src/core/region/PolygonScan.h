@@ -1,6 +1,7 @@
 // Scan conversion of a polygon to the banded rectangles of TRegion.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,11 +21,23 @@ struct TEdge {
     std::int64_t FirstRow = 0, EndRow = 0;  // clipped to the limit
 };
 
-// The lists a scan works in, kept by its caller from scan to scan.
+// A scan kept with the polygon it was made from: a face records the same
+// few boxes frame after frame, and most of them have not moved.
+struct TScanMemo {
+    static constexpr std::int32_t MaxPoints = 8;
+    std::array<TPoint, MaxPoints> Points{};
+    std::int32_t Count = 0;  // 0 while it holds none
+    std::int32_t Limit = 0;
+    std::vector<TRect> Rects;
+};
+
+// The lists a scan works in, kept by its caller from scan to scan, and the
+// last scans of small polygons.
 struct TScanScratch {
     std::vector<TEdge> Edges;
     std::vector<TEdge*> Active;
     std::vector<std::int64_t> Keys;
+    std::array<TScanMemo, 8> Recent;
 };
 
 // The banded rectangles of the pixels whose centres lie strictly inside the
@@ -32,7 +45,11 @@ struct TScanScratch {
 // [-limit, limit) on both axes; empty for fewer than three points.
 std::vector<TRect> ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit);
 // The same into out (cleared first), working in scratch: neither allocates
-// once they have held a polygon as large.
+// once they have held a polygon as large. A polygon of at most
+// TScanMemo::MaxPoints points scanned before with the same limit, and kept
+// in scratch since, is copied from there. A new one takes the place of the
+// kept polygon nearest to it (a box that moved takes its own old place), so
+// the kept lists keep their sizes.
 void ScanPolygon(const TPoint* points, std::int32_t count, std::int32_t limit, TScanScratch& scratch,
                  std::vector<TRect>& out);
 
