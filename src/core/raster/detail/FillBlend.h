@@ -9,6 +9,7 @@
 // left out by the native-scalar build, which runs the same tests).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,6 +88,34 @@ inline u32 BlendPixel(const TMath& Math, u32 v, u32 Pixel, TCount c) {
     return (r << 16) | (g << 8) | b;
 }
 
+#if LUMENFACE_SSE2
+// floor(u / M) for u <= 255 * M as the high half of u * Mult, shifted
+// right by Shift - 16: exact when 255 * M * (Mult * M - 2^Shift) <
+// 2^Shift. For M = Factor^2 the first such Shift from 16 on with Mult in 16
+// bits, if any (none for M above 256).
+struct TVectorDivision {
+    bool Exact = false;
+    std::uint16_t Mult = 0;
+    int Shift = 0;
+};
+
+constexpr TVectorDivision FindDivision(u64 M) {
+    for (int s = 16; s < 32 && M <= 256; ++s) {
+        const u64 m = ((u64(1) << s) + M - 1) / M;
+        if (m > 0xFFFF) break;
+        if (255 * M * (m * M - (u64(1) << s)) < (u64(1) << s)) return {true, std::uint16_t(m), s};
+    }
+    return {};
+}
+
+// By factor, 0 to 16 (larger factors have M above 256).
+constexpr auto VectorDivisions = [] {
+    std::array<TVectorDivision, 17> t{};
+    for (std::size_t f = 1; f < t.size(); ++f) t[f] = FindDivision(u64(f * f));
+    return t;
+}();
+#endif
+
 // Writes coverage into pixels: one pixel, a run of one coverage, or a span
 // whose coverage is the running sum of difference entries.
 template <typename TMath, typename TCount>
@@ -138,6 +167,11 @@ public:
 #endif
             for (; i < Count; ++i) p[i] &= 0x00FFFFFFu;
         } else {
+#if LUMENFACE_SSE2
+            if constexpr (sizeof(TCount) == 4) {
+                if (Simd) i = RunLanes(p, Count, c);
+            }
+#endif
             for (; i < Count; ++i) p[i] = BlendPixel(Math, p[i], Pixel, c);
         }
     }
@@ -175,22 +209,32 @@ private:
     }
 
 #if LUMENFACE_SSE2
-    // floor(u / M) for u <= 255 * M as the high half of u * Mult, shifted:
-    // exact when 255 * M * (Mult * M - 2^s) < 2^s. Sets Simd when some
-    // shift s makes it so.
+    // The vector division for the blender's factor, from the table made at
+    // compile time (a search with a division per step, once per fill, cost
+    // more than a small fill's rows).
     void FindVectorDivision() {
-        const u64 M = u64(F * F);
-        for (int s = 16; s < 32 && M <= 256; ++s) {
-            const u64 m = ((u64(1) << s) + M - 1) / M;
-            if (m > 0xFFFF) break;
-            if (255 * M * (m * M - (u64(1) << s)) < (u64(1) << s)) {
-                Simd = true;
-                Mult = _mm_set1_epi16(std::int16_t(std::uint16_t(m)));
-                Shift = _mm_cvtsi32_si128(s - 16);
-                break;
-            }
+        if (F < std::int64_t(VectorDivisions.size()) && VectorDivisions[std::size_t(F)].Exact) {
+            const TVectorDivision& v = VectorDivisions[std::size_t(F)];
+            Simd = true;
+            Mult = _mm_set1_epi16(std::int16_t(v.Mult));
+            Shift = _mm_cvtsi32_si128(v.Shift - 16);
         }
         ColorLanes = _mm_unpacklo_epi8(_mm_set1_epi32(int(Pixel)), _mm_setzero_si128());
+    }
+
+    // Run's vector part for a partial coverage c: four pixels at a time;
+    // returns how many pixels it did (those of whole fours).
+    std::size_t RunLanes(std::uint32_t* p, std::size_t n, TCount c) const {
+        const __m128i Zero = _mm_setzero_si128(), Counts = CountLanes(c, c);
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128i* q = reinterpret_cast<__m128i*>(p + i);
+            const __m128i v = _mm_loadu_si128(q);
+            const __m128i lo = BlendLanes(_mm_unpacklo_epi8(v, Zero), Counts);
+            const __m128i hi = BlendLanes(_mm_unpackhi_epi8(v, Zero), Counts);
+            _mm_storeu_si128(q, _mm_packus_epi16(lo, hi));
+        }
+        return i;
     }
 
     // Span's vector part: four, then two, then one pixel at a time; returns

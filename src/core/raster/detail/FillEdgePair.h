@@ -28,8 +28,9 @@ namespace {
 // How many rows ahead the two-edge rows prefetch the pixels they blend.
 constexpr i64 PrefetchRows = 4;
 
-template <typename TMath, typename TCount>
-class TEdgePair {
+// K: the factor when it is known at compile time (the faces' 6), else 0.
+template <typename TMath, typename TCount, i64 K>
+class TEdgePairOf {
 public:
     // Rows y .. of the two edges of Active, at most MaxRows. Returns the
     // number of rows done; 0 when the first is not apart or both edges are
@@ -40,12 +41,12 @@ public:
         TEdge* PR = &Active[1];
         if (PR->X < PL->X) std::swap(PL, PR);
         if ((IsVertical(*PL) && IsVertical(*PR)) || MaxRows <= 0) return 0;
-        const TEdgePair P(C);
+        const TEdgePairOf P(C);
         TEdge L = *PL, R = *PR;
         i64 Rows = 0;
         for (; Rows < MaxRows; ++Rows) {
-            const i64 la = L.X, lb = LastSubrowX(L, P.Cols.F);
-            const i64 ra = R.X, rb = LastSubrowX(R, P.Cols.F);
+            const i64 la = L.X, lb = LastSubrowX(L, P.Factor());
+            const i64 ra = R.X, rb = LastSubrowX(R, P.Factor());
             if (std::max(la, lb) >= std::min(ra, rb)) break;
             // Row, indexed by relative column.
             std::uint32_t* Row = P.Surface.Bits + std::ptrdiff_t(y + Rows) * P.Surface.Stride + P.Cols.Base;
@@ -81,8 +82,12 @@ private:
     // Copies of what the rows read, the blender's too. Rows keeps them in a
     // local object, so that the pixel stores cannot be taken to change them
     // and they stay in registers.
-    explicit TEdgePair(const TCoverage<TMath, TCount>& C)
-        : Blend(C.Blend), Surface(C.Surface), Cols(C.Cols), Fs(std::size_t(C.Cols.F)), FF(C.Cols.F * C.Cols.F), M(C.Blend.Math) {}
+    explicit TEdgePairOf(const TCoverage<TMath, TCount>& C)
+        : Blend(C.Blend), Surface(C.Surface), Cols(C.Cols), FR(C.Cols.F),
+          FF(Factor() * Factor()), M(C.Blend.Math) {}
+
+    // The factor, a constant when K is given.
+    i64 Factor() const { return K > 0 ? K : FR; }
 
     // The columns each edge's crossings of a row fall in: aL..bL for the
     // left edge, aR..bR for the right.
@@ -90,7 +95,16 @@ private:
         i64 aL, bL, aR, bR;
     };
 
-    void Col(i64 x, i64& c, i64& r) const { Cols.Split(M, x, c, r); }
+    void Col(i64 x, i64& c, i64& r) const {
+        if constexpr (K > 0) {
+            // x is at least 0 once clamped and made relative.
+            x = std::clamp(x, Cols.Lo, Cols.Hi) - Cols.Origin;
+            c = i64(u64(x) / u64(K));
+            r = x - c * K;
+        } else {
+            Cols.Split(M, x, c, r);
+        }
+    }
 
     // Pixels [From, To) of Row with one coverage.
     void Run(std::uint32_t* Row, i64 From, i64 To, i64 c) const {
@@ -105,16 +119,18 @@ private:
     // the left clamp makes a the column -1 and adds 0 to a + 1 either way;
     // columns -1 and Width are never written. Moves both edges past the row.
     void NarrowRow(std::uint32_t* Row, TEdge& L, TEdge& R, const TEnds& E) const {
+        const i64 F = Factor();
+        const std::size_t Fs = std::size_t(F);
         const auto [aL, bL, aR, bR] = E;
         i64 AL = 0, AL1 = 0, AR = 0, AR1 = 0;
-        const i64 OL = Cols.Origin + aL * Cols.F, OR = Cols.Origin + aR * Cols.F;
+        const i64 OL = Cols.Origin + aL * F, OR = Cols.Origin + aR * F;
         for (std::size_t s = 0; s < Fs; ++s) {
             const i64 tl = L.X - OL;
             const i64 tr = R.X - OR;
-            AL += std::min(tl, Cols.F);
-            AL1 += std::max<i64>(tl - Cols.F, 0);
-            AR += std::min(tr, Cols.F);
-            AR1 += std::max<i64>(tr - Cols.F, 0);
+            AL += std::min(tl, F);
+            AL1 += std::max<i64>(tl - F, 0);
+            AR += std::min(tr, F);
+            AR1 += std::max<i64>(tr - F, 0);
             Advance(L);
             Advance(R);
         }
@@ -155,6 +171,8 @@ private:
     // the row.
     void CrossingRow(std::uint32_t* Row, TEdge& L, TEdge& R, bool LDown, bool RDown,
                      const TEnds& E) const {
+        const i64 F = Factor();
+        const std::size_t Fs = std::size_t(F);
         i64 CL[MaxFastFactor], RL[MaxFastFactor], CR[MaxFastFactor], RR[MaxFastFactor];
         for (std::size_t s = 0; s < Fs; ++s) {
             const std::size_t sl = LDown ? Fs - 1 - s : s, sr = RDown ? Fs - 1 - s : s;
@@ -172,14 +190,14 @@ private:
             i64 c = 0;
             for (; pl < Fs && CL[pl] == i; ++pl) c -= RL[pl];
             for (; pr < Fs && CR[pr] == i; ++pr) c += RR[pr];
-            c += Cols.F * (i64(pl) - i64(pr));
+            c += F * (i64(pl) - i64(pr));
             Blend.Put(Row[i], c);
             ++i;
             i64 Next = End;
             if (pl < Fs) Next = std::min(Next, CL[pl]);
             if (pr < Fs) Next = std::min(Next, CR[pr]);
             if (Next > i) {
-                Run(Row, i, Next, Cols.F * (i64(pl) - i64(pr)));
+                Run(Row, i, Next, F * (i64(pl) - i64(pr)));
                 i = Next;
             }
         }
@@ -188,9 +206,18 @@ private:
     const TBlender<TMath, TCount> Blend;
     const TPixelSurface& Surface;
     const TColumns Cols;
-    const std::size_t Fs;  // Cols.F, as a count
-    const i64 FF;          // a pixel's cells
+    const i64 FR;  // Cols.F
+    const i64 FF;  // a pixel's cells
     const TMath M;
+};
+
+template <typename TMath, typename TCount>
+struct TEdgePair {
+    // TEdgePairOf::Rows, with the faces' factor as a constant.
+    static i64 Rows(const TCoverage<TMath, TCount>& C, TVec<TEdge>& Active, i64 y, i64 MaxRows) {
+        if (C.Cols.F == 6) return TEdgePairOf<TMath, TCount, 6>::Rows(C, Active, y, MaxRows);
+        return TEdgePairOf<TMath, TCount, 0>::Rows(C, Active, y, MaxRows);
+    }
 };
 
 }  // namespace
