@@ -182,7 +182,10 @@ private:
 // on which each starts; XMin and XMax receive the polygon's x range.
 void BuildEdges(TVec<TEdge>& Edges, const TPoint* Points, std::int32_t Count, i64& XMin,
                 i64& XMax) {
-    Edges.reserve(std::size_t(Count));
+    // Made in place in one cleared block: clearing edge by edge as each is
+    // added cost more than the small polygons' edges themselves.
+    Edges.resize(std::size_t(Count));
+    std::size_t n = 0;
     XMin = std::numeric_limits<i64>::max();
     XMax = std::numeric_limits<i64>::min();
     for (std::int32_t i = 0; i < Count; ++i) {
@@ -193,12 +196,13 @@ void BuildEdges(TVec<TEdge>& Edges, const TPoint* Points, std::int32_t Count, i6
         if (P.Y == Q.Y) continue;
         const TPoint& U = P.Y < Q.Y ? P : Q;
         const TPoint& L = P.Y < Q.Y ? Q : P;
-        TEdge& E = Edges.emplace_back();
+        TEdge& E = Edges[n++];
         if (U.Y >= 0)
             MakeEdge(E, U, L, 0);
         else
             MakeHiddenEdge(E, U, L);
     }
+    Edges.resize(n);
     // By YTop; the order among equal keys does not matter. Few edges: by
     // insertion, without the merge sort's buffer.
     const auto ByTop = [](const TEdge& a, const TEdge& b) { return a.YTop < b.YTop; };
