@@ -90,21 +90,26 @@ void TTileSet::Grow(std::int32_t across, std::int32_t down) {
 
 bool TTileSet::IsEmpty() const { return X0 > X1; }
 
+TRect TTileSet::Bounds() const {
+    if (X0 > X1) return {0, 0, 0, 0};
+    return {X0 * Tile, Y0 * Tile, std::min((X1 + 1) * Tile, Width), std::min((Y1 + 1) * Tile, Height)};
+}
+
 void TTileSet::Intersect(const TTileSet& other) {
     const std::int32_t x0 = X0, y0 = Y0, x1 = X1, y1 = Y1;
     X0 = Y0 = 0;
     X1 = Y1 = -1;
     for (std::int32_t y = y0; y <= y1; ++y) {
-        const std::size_t line = static_cast<std::size_t>(y) * Columns;
-        std::int32_t first = -1, last = -1;
-        for (std::int32_t x = x0; x <= x1; ++x) {
-            std::uint8_t& tile = Marked[line + x];
-            tile &= other.Marked[line + x];
-            if (!tile) continue;
-            if (first < 0) first = x;
-            last = x;
-        }
-        if (first >= 0) ExtendBounds(first, y, last, y);
+        std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
+        const std::uint8_t* keep = other.Marked.data() + static_cast<std::size_t>(y) * Columns;
+        std::uint8_t any = 0;
+        for (std::int32_t x = x0; x <= x1; ++x) any |= (row[x] &= keep[x]);
+        if (!any) continue;
+        const std::int32_t first = static_cast<std::int32_t>(std::find(row + x0, row + x1 + 1, 1) - row);
+        const std::int32_t last = x1 - static_cast<std::int32_t>(std::find(std::make_reverse_iterator(row + x1 + 1),
+                                                                          std::make_reverse_iterator(row + x0), 1) -
+                                                                std::make_reverse_iterator(row + x1 + 1));
+        ExtendBounds(first, y, last, y);
     }
 }
 

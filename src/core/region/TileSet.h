@@ -31,6 +31,9 @@ public:
     void Grow(std::int32_t tiles) { Grow(tiles, tiles); }
     void Grow(std::int32_t across, std::int32_t down);
     bool IsEmpty() const;
+    // The pixels of the marked tiles' bounding box, clipped to the frame
+    // (empty when none is marked).
+    TRect Bounds() const;
     // Keeps only the tiles marked in `other` too, a set of the same frame
     // and tile size.
     void Intersect(const TTileSet& other);

@@ -1,6 +1,7 @@
 #include "FramePlan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 
 namespace lumenface {
@@ -27,9 +28,11 @@ void CloseOver(const TFrameRecorder::TFrame& frame, TTileSet& tiles, std::vector
     }
 }
 
-void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::size_t end, TTileSet& tiles) {
+// Adds the boxes of calls [first, end), their parts within `within` only.
+void AddCallBoxes(const TFrameRecorder::TFrame& frame, std::size_t first, std::size_t end, TTileSet& tiles,
+                  const TRect& within = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}) {
     for (std::size_t i = first; i < end; ++i)
-        for (const TRect& b : frame.BoxesOf(frame.Calls[i])) tiles.Add(b);
+        for (const TRect& b : frame.BoxesOf(frame.Calls[i])) tiles.Add(Intersection(b, within));
 }
 
 }  // namespace
@@ -106,10 +109,14 @@ void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrame
     // Light reaches no farther than the radius from what a call draws: a
     // pixel farther from every box of either frame is black in both, and
     // the blur of Redrawn reads it as black whether cleared or not.
+    // Only boxes within reach of Redrawn matter, and only their part there.
+    const std::int32_t reach = settings.Glow ? NearCalls.TilesFor(settings.GlowRadius) : 0;
+    const TRect area = Grown(Redrawn.Bounds(), reach * NearCalls.TileSize());
     NearCalls.Clear();
-    for (const TRect& b : RecorderOf->Current().Boxes) NearCalls.Add(b);
-    AddCallBoxes(RecorderOf->Previous(), change.First, change.OldEnd, NearCalls);
-    if (settings.Glow) NearCalls.Grow(NearCalls.TilesFor(settings.GlowRadius));
+    const TFrameRecorder::TFrame& now = RecorderOf->Current();
+    AddCallBoxes(now, 0, now.Calls.size(), NearCalls, area);
+    AddCallBoxes(RecorderOf->Previous(), change.First, change.OldEnd, NearCalls, area);
+    NearCalls.Grow(reach);
     ToClear = Redrawn;
     ToClear.Intersect(NearCalls);
     ToClear.Runs(ClearRuns);

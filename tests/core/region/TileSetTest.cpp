@@ -58,6 +58,25 @@ struct TTileModel {
         for (std::size_t i = 0; i < Marked.size(); ++i) Marked[i] = Marked[i] && other.Marked[i];
     }
     bool Empty() const { return std::find(Marked.begin(), Marked.end(), 1) == Marked.end(); }
+    // The marked tiles' pixels' bounding box, as "left top right bottom".
+    std::string Bounds() const {
+        TRect box{0, 0, 0, 0};
+        bool any = false;
+        for (std::int32_t ty = 0; ty < Rows; ++ty)
+            for (std::int32_t tx = 0; tx < Columns; ++tx) {
+                if (!Marked[std::size_t(ty) * Columns + tx]) continue;
+                const TRect p = Pixels(tx, ty);
+                box = any ? TRect{std::min(box.Left, p.Left), std::min(box.Top, p.Top), std::max(box.Right, p.Right),
+                                  std::max(box.Bottom, p.Bottom)}
+                          : p;
+                any = true;
+            }
+        return Text(box);
+    }
+    static std::string Text(const TRect& r) {
+        return std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right) + " " +
+               std::to_string(r.Bottom);
+    }
     // Pixel (x, y) lies in a marked tile (and not in one of except's).
     bool Holds(std::int32_t x, std::int32_t y, const TTileModel* except = nullptr) const {
         const std::size_t i = std::size_t(y / Tile) * Columns + std::size_t(x / Tile);
@@ -131,6 +150,7 @@ TEST_P(TileSet, MarksTouchesGrowsAndRunsAsTheModel) {
     std::vector<TRect> runs;
     const auto check = [&](const char* when) {
         EXPECT_EQ(set.IsEmpty(), model.Empty()) << when;
+        EXPECT_EQ(TTileModel::Text(set.Bounds()), model.Bounds()) << when;
         set.Runs(runs);
         EXPECT_EQ(RunsFault(runs, model, false), "") << when << ": rows";
         set.ColumnRuns(runs);
@@ -198,6 +218,7 @@ TEST(TileSetRandom, GrowingInStepsRunsOutsideAndIntersectingAnotherSetFollowTheM
         outer.Intersect(other);
         outerModel.Intersect(otherModel);
         ASSERT_EQ(outer.IsEmpty(), outerModel.Empty()) << "round " << round << ": intersected";
+        ASSERT_EQ(TTileModel::Text(outer.Bounds()), outerModel.Bounds()) << "round " << round << ": intersected";
         outer.Runs(runs);
         ASSERT_EQ(RunsFault(runs, outerModel, false), "") << "round " << round << ": intersected";
         outer.Grow(1, 2);
