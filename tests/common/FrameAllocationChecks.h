@@ -51,11 +51,11 @@ inline const std::vector<TFrameAllocationCase>& FrameAllocationCases() {
 }
 
 // With glow or afterglow or both: the default (glow 25, no afterglow), both
-// at 100, and each alone.
+// at 100, each alone, and both between (frames faded in tiles).
 inline const std::vector<TFrameAllocationCase>& GlowAllocationCases() {
     static const std::vector<TFrameAllocationCase> cases{
         {25, 0, true, true}, {100, 100, true, true}, {100, 0, true, true}, {0, 100, true, true},
-        {25, 0, false, false}, {100, 100, false, true}};
+        {25, 0, false, false}, {100, 100, false, true}, {40, 50, true, true}};
     return cases;
 }
 

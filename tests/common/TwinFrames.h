@@ -16,6 +16,7 @@
 #include "Clock.h"
 #include "DrawnArea.h"
 #include "Renderer.h"
+#include "TileSet.h"
 
 namespace lumenface::test {
 
@@ -99,6 +100,27 @@ inline bool NamesLessThanTheFrame(const TBitmapRenderer& r) {
     return std::find(inside.begin(), inside.end(), 0) != inside.end();
 }
 
+// With afterglow faded in tiles, the changed area names the tiles that
+// really changed: the first of its tiles (TTileSet's) where no pixel
+// changed, as text.
+inline std::string UnchangedTileNamed(const std::vector<std::uint32_t>& before, const TBitmapRenderer& r) {
+    TDrawnArea changed;
+    if (!r.ChangedArea(changed)) return "no changed area";
+    const std::int32_t size = TTileSet::DefaultTileSize;
+    for (const TRect& box : changed.Boxes())
+        for (std::int32_t top = box.Top; top < box.Bottom; top += size)
+            for (std::int32_t left = box.Left; left < box.Right; left += size) {
+                bool any = false;
+                for (std::int32_t y = top; y < std::min(top + size, box.Bottom) && !any; ++y)
+                    for (std::int32_t x = left; x < std::min(left + size, box.Right) && !any; ++x) {
+                        const std::size_t i = std::size_t(y) * std::size_t(r.Width) + std::size_t(x);
+                        any = before[i] != r.FrameBits[i];
+                    }
+                if (!any) return "tile (" + std::to_string(left) + ", " + std::to_string(top) + ")";
+            }
+    return "";
+}
+
 // Paints one frame on both renderers (same size, same clock) and returns
 // what went wrong: the first pixel where they differ, or one that changed
 // from the frame before outside the changed area named. `before` is storage
@@ -121,6 +143,10 @@ inline std::string PaintTwins(TBitmapRenderer& parts, TBitmapRenderer& whole, TC
     if (parts.ChangedArea(changed)) {
         const std::string outside = OutsideChanges(before, parts.FrameBits, parts.Width, parts.Height, changed);
         if (!outside.empty()) return "changed outside its changed area at " + outside;
+    }
+    if (parts.LastFrameKind() == TFrameKind::FadedInPart) {
+        const std::string unchanged = UnchangedTileNamed(before, parts);
+        if (!unchanged.empty()) return "faded in tiles, named unchanged " + unchanged;
     }
     return "";
 }

@@ -51,10 +51,18 @@ TEST_P(FrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
 // longest afterglow.
 class LargerFrameUpdates : public FrameUpdates {};
 
+// With afterglow and glow, frames are faded in tiles once what changes is
+// small beside what is lit: at 1920 x 1080 and glow 25 the analog and the
+// seven-segment faces' frames, not the text's, whose changes reach all of it.
+test::TInPartMinimum AtLeastInPart(const TTwinCase& c) {
+    if (c.Afterglow == 0) return 8;
+    return {159, c.Width >= 1920 ? 200 : 0};
+}
+
 TEST_P(LargerFrameUpdates, EqualFramesDrawnWholeAndNameWhereTheyChange) {
     TScreen screen(GetParam());
     test::ExpectFramesDrawnInPartEqualWhole(Canvases, Locale, &screen.Surface, GetParam(),
-                                            GetParam().Afterglow == 0 ? 8 : 159, 160);
+                                            AtLeastInPart(GetParam()), 160);
 }
 
 // Drawing that is not recorded: a long date line at the foot of the frame.
@@ -77,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, LargerFrameUpdates,
                          ::testing::Values(TTwinCase{25, 0, false, true, 640, 400}, TTwinCase{25, 0, true, true, 400, 640},
                                            TTwinCase{100, 0, true, true, 640, 400},
                                            TTwinCase{40, 50, true, true, 320, 200},
+                                           TTwinCase{25, 50, false, true, 1920, 1080},
                                            TTwinCase{100, 100, true, true, 640, 400}));
 
 }  // namespace

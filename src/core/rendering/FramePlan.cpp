@@ -47,11 +47,12 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
       Columns(width, height),
       NearCalls(width, height),
       ToClear(width, height),
-      Lit(width, height) {
+      Lit(width, height),
+      Really(width, height) {
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles =
         static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
-    for (std::vector<TRect>* runs : {&Runs, &ClearRuns, &InnerRuns, &ColumnRuns, &RingRuns})
+    for (std::vector<TRect>* runs : {&Runs, &ClearRuns, &InnerRuns, &ColumnRuns, &RingRuns, &KeptRuns, &ReallyRuns})
         runs->reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
     InRedrawn.reserve(1024);
@@ -61,6 +62,8 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
 void TFramePlanner::BeginFrame() {
     ChangeKnown = TChangeKnown::No;
     LitFollowed = false;
+    ReallyKnownBefore = ReallyKnown;
+    ReallyKnown = false;
     BufferBefore = Buffer;
     // The recorder's last frame no longer counts as drawn until this one is.
     if (Buffer == TBuffer::Recorded) Buffer = TBuffer::Drawn;
@@ -80,7 +83,7 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
     const TFrameRecorder::TChange change = inPart ? RecorderOf->Compare() : TFrameRecorder::TChange{};
     TFramePlan plan;
     plan.Kind = TFrameKind::Replayed;
-    if (!change.Comparable) return plan;
+    if (!change.Comparable) return AfterglowWhole(plan);
     if (!MarkChanges(change, settings)) {
         InnerRuns.clear();
         plan.Kind = TFrameKind::Unchanged;
@@ -95,6 +98,7 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
         return plan;
     }
     MarkRuns(change, settings);
+    if (!settings.StartsBlack && !FadingInPartPays()) return AfterglowWhole(plan);
     if (settings.Glow) {
         // The column pass need only reach Changed's columns; the row pass
         // gives it its input in all of Redrawn.
@@ -106,6 +110,13 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
 }
 
 void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrameSettings& settings) {
+    Redrawn.Runs(Runs);
+    if (!settings.StartsBlack) {
+        // With afterglow, pixels far from every call may hold light; the
+        // ring is kept with the rest of Redrawn (KeepLit).
+        Changed.Runs(InnerRuns);
+        return;
+    }
     // Light reaches no farther than the radius from what a call draws: a
     // pixel farther from every box of either frame is black in both, and
     // the blur of Redrawn reads it as black whether cleared or not.
@@ -121,14 +132,13 @@ void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrame
     ToClear.Intersect(NearCalls);
     ToClear.Runs(ClearRuns);
     ToClear.Runs(RingRuns, &Changed);
-    Redrawn.Runs(Runs);
     NearCalls.Intersect(Changed);
     NearCalls.Runs(InnerRuns);
 }
 
 TFramePlan TFramePlanner::InPartPlan(const TFrameSettings& settings) const {
     TFramePlan plan;
-    plan.Kind = TFrameKind::InPart;
+    plan.Kind = settings.StartsBlack ? TFrameKind::InPart : TFrameKind::FadedInPart;
     plan.Tiles = Runs;
     plan.Cleared = ClearRuns;
     plan.Changed = InnerRuns;
@@ -154,6 +164,8 @@ bool TFramePlanner::MayDrawInPart(const TFrameSettings& settings) {
         historyKnown = wasFree;
     } else if (glow && startsBlack) {
         historyKnown = Followed.Follow(History, HistoryChanged);
+    } else if (!startsBlack) {
+        return MayFadeInPart(settings);
     } else {
         Followed.Forget();
     }
@@ -170,6 +182,12 @@ bool TFramePlanner::MarkChanges(const TFrameRecorder::TChange& change, const TFr
     if (settings.Glow && !HistoryFree) {
         for (const TRect& r : HistoryChanged) Changed.Add(r);
     }
+    if (!settings.StartsBlack) {
+        // The frame fades its input where the history was one frame ago,
+        // and the frame before changed its own.
+        for (const TRect& r : HistoryChangedBefore) Changed.Add(r);
+        for (const TRect& r : ReallyRuns) Changed.Add(r);
+    }
     if (Changed.IsEmpty()) return false;
     // A changed input pixel changes the blur within the radius of it.
     const std::int32_t reach = settings.Glow ? Changed.TilesFor(settings.GlowRadius) : 0;
@@ -179,6 +197,43 @@ bool TFramePlanner::MarkChanges(const TFrameRecorder::TChange& change, const TFr
     Redrawn.Grow(reach);
     CloseOver(now, Redrawn, InRedrawn);
     return true;
+}
+
+bool TFramePlanner::MayFadeInPart(const TFrameSettings& settings) {
+    // Frame N + 1 leaves a pixel as frame N left it when, within the blur's
+    // reach of it, frame N changed nothing, the calls are the same, and the
+    // history's union did not change: neither the one frame N + 1 fades
+    // (frame N's) nor the one it blurs (its own).
+    std::swap(HistoryChangedBefore, HistoryChanged);
+    const bool followedBefore = HistoryFollowed;
+    HistoryFollowed = Followed.Follow(History, HistoryChanged);
+    return BufferBefore == TBuffer::Recorded && ReallyKnownBefore && LitKnown && followedBefore &&
+           HistoryFollowed && settings == LastSettings;
+}
+
+bool TFramePlanner::FadingInPartPays() {
+    std::int64_t redrawn = 0, lit = 0;
+    for (const TRect& r : Runs) redrawn += std::int64_t{r.Right - r.Left} * (r.Bottom - r.Top);
+    for (const TRect& r : Lit.Runs()) lit += std::int64_t{r.Right - r.Left} * (r.Bottom - r.Top);
+    // Drawing Redrawn again costs a copy and a comparison of Changed on top
+    // of the fade and the blur there, but saves putting what did not change.
+    if (redrawn * FadedInPartShare.Denominator <= lit * FadedInPartShare.Numerator) {
+        ProbeBackoff = 1;
+        return true;
+    }
+    ProbeWait = ProbeBackoff;
+    ProbeBackoff = std::min(ProbeBackoff * 2, MaxProbeWait);
+    return false;
+}
+
+TFramePlan TFramePlanner::AfterglowWhole(const TFramePlan& whole) {
+    TFramePlan plan = whole;
+    if (!LitFollowed || !LitKnown) return plan;
+    // A probe is worth its copy only when the next frame could use what it
+    // learns.
+    if (ProbeWait > 0) --ProbeWait;
+    else plan.Probe = HistoryFollowed;
+    return plan;
 }
 
 bool TFramePlanner::HistoryCannotMatter(std::int32_t radius) {
@@ -271,8 +326,51 @@ void TFramePlanner::FinishAfterglow(const TFramePlan& plan, const TFrameSettings
     // What the host was given last is the frame before, unless that frame
     // did not finish or there was none.
     PartChanged.Clear();
-    Lit.ChangedInto(PartChanged);
+    if (plan.Probe) {
+        FinishProbe(surface);
+        for (const TRect& r : ReallyRuns) PartChanged.Add(r);
+    } else {
+        Lit.ChangedInto(PartChanged);
+    }
     ChangeKnown = BufferBefore == TBuffer::Unknown ? TChangeKnown::No : TChangeKnown::InPart;
+}
+
+void TFramePlanner::FinishProbe(const TPixelSurface& surface) {
+    Really.Clear();
+    Kept.MarkChanged(surface, KeptRuns, Really);
+    // Tiles that were not lit held only black.
+    Lit.NewlyLitRuns(ReallyRuns);
+    for (const TRect& r : ReallyRuns) Really.Add(r);
+    Really.Runs(ReallyRuns);
+    ReallyKnown = true;
+}
+
+void TFramePlanner::FinishFadedInPart(const TPixelSurface& surface) {
+    Really.Clear();
+    Kept.MarkChanged(surface, Runs, Really, &Changed);
+    Really.Runs(ReallyRuns);
+    ReallyKnown = true;
+    // What is lit changes only where the frame changed.
+    Lit.Drew(ReallyRuns);
+    Lit.Settle(surface);
+    DrawnNow.Clear();
+    Lit.LitInto(DrawnNow);
+    Buffer = TBuffer::Recorded;
+    PartChanged.Clear();
+    for (const TRect& r : ReallyRuns) PartChanged.Add(r);
+    ChangeKnown = TChangeKnown::InPart;
+}
+
+void TFramePlanner::KeepLit(const TFramePlan& plan, const TPixelSurface& surface) {
+    // What is kept varies from frame to frame: room for all of it at once.
+    Kept.Reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+    if (plan.Kind == TFrameKind::FadedInPart) {
+        Kept.Keep(surface, Runs);
+    } else {
+        const std::span<const TRect> lit = Lit.Runs();
+        KeptRuns.assign(lit.begin(), lit.end());
+        Kept.Keep(surface, KeptRuns);
+    }
 }
 
 void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface) {
@@ -295,7 +393,12 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
             Buffer = BufferBefore;  // the same pixels
             PartChanged.Clear();
             ChangeKnown = TChangeKnown::InPart;
+            if (!settings.StartsBlack) {
+                ReallyRuns.clear();
+                ReallyKnown = true;
+            }
             break;
+        case TFrameKind::FadedInPart: FinishFadedInPart(surface); break;
         case TFrameKind::InPart:
             // Where the frame holds lit pixels is no longer known: the next
             // frame drawn whole clears all of it.
@@ -308,7 +411,9 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
         case TFrameKind::LitPart: break;  // never planned
     }
     if (plan.Kind != TFrameKind::FaceDrawn) LastSettings = settings;
-    Last = LitFollowed && LitKnown ? TFrameKind::LitPart : plan.Kind;
+    const bool whole = plan.Kind == TFrameKind::FaceDrawn || plan.Kind == TFrameKind::Replayed;
+    Last = whole && LitFollowed && LitKnown ? TFrameKind::LitPart : plan.Kind;
+    Probed = plan.Probe;
 }
 
 void TFramePlanner::KeepRing(const TPixelSurface& surface) {
@@ -329,6 +434,8 @@ void TFramePlanner::RestoreRing(const TPixelSurface& surface) const {
             from += r.Right - r.Left;
         }
 }
+
+void TFramePlanner::PutBackRing(const TPixelSurface& surface) const { Kept.PutBack(surface, Runs, Changed); }
 
 bool TFramePlanner::ChangedArea(TDrawnArea& into) const {
     switch (ChangeKnown) {

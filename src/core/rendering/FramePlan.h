@@ -34,6 +34,7 @@
 #include "DrawnArea.h"
 #include "FrameRecorder.h"
 #include "HistoryChanges.h"
+#include "KeptPixels.h"
 #include "LitTiles.h"
 #include "RegionHistory.h"
 #include "TileSet.h"
@@ -49,6 +50,9 @@ enum class TFrameKind : std::uint8_t {
     // With afterglow: drawn or played back whole, faded and blurred only
     // over the tiles where the buffer may be lit.
     LitPart,
+    // With afterglow: faded, played back, blurred and drawn sharp again in
+    // tiles only, near where the frame before really changed.
+    FadedInPart,
 };
 
 // How the tiles of a frame drawn in part are blurred.
@@ -75,6 +79,9 @@ struct TFramePlan {
     // within Changed; movable polygons are filled within the runs instead.
     std::span<const std::uint8_t> WholeInTiles, WholeInChanged;
     TTileBlur Blur = TTileBlur::None;
+    // With afterglow, a frame drawn whole that keeps the tiles that may be
+    // lit before its fade, to learn which it really changed (KeepLit).
+    bool Probe = false;
 };
 
 // What a frame is drawn with.
@@ -133,6 +140,11 @@ public:
     // kept before the frame is drawn, and put back after.
     void KeepRing(const TPixelSurface& surface);
     void RestoreRing(const TPixelSurface& surface) const;
+    // With afterglow, before the fade: a frame drawn in part keeps Redrawn,
+    // a probe the tiles that may be lit, to be compared when it finishes;
+    // the frame drawn in part puts its ring back with PutBackRing.
+    void KeepLit(const TFramePlan& plan, const TPixelSurface& surface);
+    void PutBackRing(const TPixelSurface& surface) const;
 
     // After a frame: whether the boxes where it may differ from the frame
     // before are known; when they are, adds them to `into` (for a frame
@@ -144,13 +156,29 @@ public:
     // after one drawn in part, or a frame with afterglow drawn the plain
     // way or the one after it.
     bool ChangedArea(TDrawnArea& into) const;
-    // How the last frame that was drawn to the end was drawn.
+    // How the last frame that was drawn to the end was drawn, and whether it
+    // was a probe (TFramePlan::Probe).
     TFrameKind LastKind() const { return Last; }
+    bool LastProbed() const { return Probed; }
 
 private:
     // After a frame with afterglow drawn whole: the tiles it changed read
     // again, and what is lit kept as the drawn area.
     void FinishAfterglow(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface);
+    // After a frame with afterglow drawn in part: the tiles it really
+    // changed, and what is lit read again within them.
+    void FinishFadedInPart(const TPixelSurface& surface);
+    // After a probe: the tiles that were lit and changed, and those that were
+    // black and are lit now, into Really.
+    void FinishProbe(const TPixelSurface& surface);
+    // Whether a frame with afterglow may be drawn in part: the frame before
+    // finished with what it really changed known, the calls compared, and
+    // where the history changed followed for both.
+    bool MayFadeInPart(const TFrameSettings& settings);
+    // With afterglow, whether drawing Redrawn costs clearly less than the
+    // tiles that may be lit; when not, the probes back off.
+    bool FadingInPartPays();
+    TFramePlan AfterglowWhole(const TFramePlan& whole);
     // What the planner knows of the frame buffer.
     enum class TBuffer : std::uint8_t {
         Unknown,   // any pixel may be lit
@@ -167,7 +195,8 @@ private:
     // The runs of a frame drawn in part: the tiles within the blur's reach
     // of a drawing call's box (this frame's, or a changed one of the last)
     // are the only ones of Redrawn that may hold light before or after it,
-    // so the only ones cleared, kept in the ring and named changed.
+    // so the only ones cleared, kept in the ring and named changed. With
+    // afterglow: all of Redrawn's ring and of Changed.
     void MarkRuns(const TFrameRecorder::TChange& change, const TFrameSettings& settings);
     TFramePlan InPartPlan(const TFrameSettings& settings) const;
     // Whether the glow of this frame's drawing comes out the same whatever
@@ -192,6 +221,7 @@ private:
     bool ClearedKnown = false;  // this frame's black start cleared only Cleared
     TDrawnArea PartChanged;
     TFrameKind Last = TFrameKind::FaceDrawn;
+    bool Probed = false;
 
     // The recorder is RecorderCanvas's; while the face draws, it is the
     // renderer's MemDC and RecorderCanvas holds the real canvas.
@@ -227,6 +257,24 @@ private:
     TLitTiles Lit;
     bool LitFollowed = false;
     bool LitKnown = false;
+    // With afterglow: the tiles the last frame really changed (Really, when
+    // ReallyKnown), and the pixels kept for the comparison (Kept, of Runs
+    // or of KeptRuns); where the history changed one frame before (for the
+    // fade, which works on the union as it was then).
+    TTileSet Really;
+    bool ReallyKnown = false, ReallyKnownBefore = false;
+    TKeptPixels Kept;
+    std::vector<TRect> KeptRuns, ReallyRuns, HistoryChangedBefore;
+    bool HistoryFollowed = false;  // in the last frame with afterglow
+    // Frames drawn whole to go before the next probe, and the wait after the
+    // next probe that does not lead to frames drawn in part.
+    std::int32_t ProbeWait = 0, ProbeBackoff = 1;
+    static constexpr std::int32_t MaxProbeWait = 32;
+    // Frames with afterglow are drawn in part while Redrawn holds at most
+    // this share of the tiles that may be lit.
+    static constexpr struct {
+        std::int64_t Numerator, Denominator;
+    } FadedInPartShare{3, 4};
 };
 
 template <typename TDraw>

@@ -62,6 +62,8 @@ public:
     void ChangedInto(TDrawnArea& into) const;
     // The tiles that may be lit, as boxes.
     void LitInto(TDrawnArea& into) const;
+    // The tiles lit after Settle that were not when the frame started.
+    void NewlyLitRuns(std::vector<TRect>& runs) const { Lit.Runs(runs, &Before); }
 
 private:
     // Reads the tiles of one run: the lit ones into Next, the changed ones

@@ -145,16 +145,25 @@ void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
     AddToSlot(slot.Columns, Scanned);
 }
 
-std::span<const TRect> TRegionHistory::AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow,
-                                                     std::optional<std::span<const TRect>> lit) {
+void TRegionHistory::FadeArea(std::optional<std::span<const TRect>> lit) {
     if (lit) {
-        PassRows.AssignBanded(*lit);
-        PassRows.Intersect(SlotsUnion(RowsUnion, History, &THistorySlot::Rows));
+        FadeRows.AssignBanded(*lit);
+        FadeRows.Intersect(SlotsUnion(RowsUnion, History, &THistorySlot::Rows));
     } else {
-        PassRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
-        PassRows.Intersect(FullRowsRegion);
+        FadeRows = SlotsUnion(RowsUnion, History, &THistorySlot::Rows);
+        FadeRows.Intersect(FullRowsRegion);
     }
-    const std::span<const TRect> rects = PassRows.Rects();
+}
+
+std::span<const TRect> TRegionHistory::Fade(const TPixelSurface& surface, std::int32_t afterglow,
+                                            std::optional<std::span<const TRect>> within) {
+    const TRegion* area = &FadeRows;
+    if (within) {
+        FadeWithin.AssignBanded(*within);
+        FadeWithin.Intersect(FadeRows);
+        area = &FadeWithin;
+    }
+    const std::span<const TRect> rects = area->Rects();
     // Above 150 the products would carry into the neighbouring channel, and
     // above 100 bright remains outlive the 20 frames the history fades them
     // for; the settings dialog never goes past 100.

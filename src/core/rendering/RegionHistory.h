@@ -79,7 +79,17 @@ public:
     // within it, since black stays black. Returns the rectangles it dimmed,
     // valid until the next pass.
     std::span<const TRect> AfterglowPass(const TPixelSurface& surface, std::int32_t afterglow,
-                                         std::optional<std::span<const TRect>> lit = std::nullopt);
+                                         std::optional<std::span<const TRect>> lit = std::nullopt) {
+        FadeArea(lit);
+        return Fade(surface, afterglow);
+    }
+    // The same pass in two steps, for a frame that knows where it is drawn
+    // only once its calls are taken down, which records the next slot:
+    // FadeArea takes the union (within `lit`) before, and Fade dims it
+    // after, with `within` (a banded list) only there.
+    void FadeArea(std::optional<std::span<const TRect>> lit = std::nullopt);
+    std::span<const TRect> Fade(const TPixelSurface& surface, std::int32_t afterglow,
+                                std::optional<std::span<const TRect>> within = std::nullopt);
     // Blurs the pixels under the union of every slot, rows and columns, by
     // the radius, within the area (TGlowArea).
     void GlowPass(const TPixelSurface& surface, std::int32_t radius, const TGlowArea& area = TGlowArea{});
@@ -128,6 +138,7 @@ private:
     // the rectangles blurred.
     TRegion Scanned;
     TRegion PassRows;
+    TRegion FadeRows, FadeWithin;  // FadeArea's, and Fade's within its `within`
     TRegion PassColumns;
     TRegion Rest;
     std::vector<TRect> Across;

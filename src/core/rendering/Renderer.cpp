@@ -47,9 +47,14 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     const TPixelSurface surface = Surface();
     const TFrameSettings settings = FrameSettings();
     Planner.BeginFrame();
-    if (Afterglow > 0) Planner.Faded(AfterglowPass(surface, Planner.StartAfterglow(DrawsChangesOnly)));
+    // The fade's area is the union before the face records this frame.
+    if (Afterglow > 0) FadeArea(Planner.StartAfterglow(DrawsChangesOnly));
     Recording = Glow > 0 || Afterglow > 0;
     const TFramePlan plan = Plan(settings);
+    if (Afterglow > 0 && plan.Kind != TFrameKind::Unchanged && plan.Kind != TFrameKind::FadedInPart) {
+        if (plan.Probe) Planner.KeepLit(plan, surface);
+        Planner.Faded(Fade(surface, Afterglow));
+    }
     switch (plan.Kind) {
         case TFrameKind::FaceDrawn:
             DrawWhole(surface, settings, [&](int n) {
@@ -68,7 +73,8 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
             });
             break;
         case TFrameKind::Unchanged: break;
-        case TFrameKind::InPart: DrawInPart(surface, plan); break;
+        case TFrameKind::InPart:
+        case TFrameKind::FadedInPart: DrawInPart(surface, plan); break;
         case TFrameKind::LitPart: break;  // how a frame ended up, never a plan
     }
     Planner.Finished(plan, settings, surface);
@@ -100,8 +106,16 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
 }
 
 void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan& plan) {
-    Planner.KeepRing(surface);
-    for (const TRect& r : plan.Cleared) MemDC->FillBlack(r);
+    const bool faded = plan.Kind == TFrameKind::FadedInPart;
+    if (faded) {
+        // Redrawn is kept to put the ring back and to learn which tiles of
+        // Changed really change.
+        Planner.KeepLit(plan, surface);
+        Fade(surface, Afterglow, plan.Tiles);
+    } else {
+        Planner.KeepRing(surface);
+        for (const TRect& r : plan.Cleared) MemDC->FillBlack(r);
+    }
     ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
     if (plan.Blur != TTileBlur::None) {
         GlowPass(surface, GlowRadius(),
@@ -109,7 +123,8 @@ void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan&
                                                : TGlowArea::RecordedIn(plan.Tiles, plan.Columns));
         ReplayWithin(surface, plan.WholeInChanged, plan.Changed);  // sharp on the blur
     }
-    Planner.RestoreRing(surface);
+    if (faded) Planner.PutBackRing(surface);
+    else Planner.RestoreRing(surface);
     MemDC->TakeDrawnArea(Planner.Drawn());
 }
 

@@ -86,6 +86,8 @@ public:
     bool ChangedArea(TDrawnArea& into) const { return Planner.ChangedArea(into); }
     // How the last frame drawn to the end was drawn.
     TFrameKind LastFrameKind() const { return Planner.LastKind(); }
+    // Whether it kept its lit tiles to learn what it really changed.
+    bool LastFrameProbed() const { return Planner.LastProbed(); }
 
     // The frame buffer as the raster routines see it.
     TPixelSurface Surface() const;
@@ -123,8 +125,8 @@ private:
     // and pass 1 over the whole frame; pass(n) draws pass n (0 or 1).
     template <typename TPass>
     void DrawWhole(const TPixelSurface& surface, const TFrameSettings& settings, TPass pass);
-    // The plan's tiles: cleared, played back, blurred and drawn sharp again,
-    // the ring around them put back.
+    // The plan's tiles: cleared (or, with afterglow, faded), played back,
+    // blurred and drawn sharp again, the ring around them put back.
     void DrawInPart(const TPixelSurface& surface, const TFramePlan& plan);
     // Plays the frame back: the calls marked in whole, and every movable
     // polygon filled within the runs.

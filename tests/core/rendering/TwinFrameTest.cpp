@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "DayLocale.h"
 #include "FakeCanvas.h"
 #include "Locale.h"
 #include "TwinFrameChecks.h"
@@ -12,25 +13,12 @@
 namespace lumenface {
 namespace {
 
-// A date that changes length with the day, times as the digits.
-struct TDayLocale : TLocale {
-    std::string LongDate(const TSystemTime& t) override {
-        return "Day " + std::string(t.Day % 3 == 0 ? "the long one " : "") + std::to_string(t.Day) + " of 2026";
-    }
-    std::string ShortTime(const TSystemTime& t) override {
-        return std::to_string(t.Hour) + ":" + (t.Minute < 10 ? "0" : "") + std::to_string(t.Minute);
-    }
-    std::string LongTime(const TSystemTime& t) override {
-        return ShortTime(t) + ":" + (t.Second < 10 ? "0" : "") + std::to_string(t.Second);
-    }
-};
-
 class TwinFrames : public ::testing::TestWithParam<test::TTwinCase> {};
 
 TEST_P(TwinFrames, DrawnInPartEqualDrawnWholeAndNameWhereTheyChange) {
     test::TFakeCanvasFactory canvases;
     canvases.Predicts = true;
-    TDayLocale locale;
+    test::TDayLocale locale;
     // The fake canvas keeps what it copies itself.
     test::ExpectFramesDrawnInPartEqualWhole(canvases, locale, nullptr, GetParam(),
                                             test::MinimumInPart(GetParam()));

@@ -1,0 +1,39 @@
+// The pixels of a list of runs, kept before a frame is drawn: put back
+// after it where it must not change, or compared with what it drew to
+// learn which tiles really changed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "TileSet.h"
+#include "Types.h"
+
+namespace lumenface {
+
+class TKeptPixels {
+public:
+    // Room for this many pixels, so that no later Keep allocates.
+    void Reserve(std::size_t pixels) { Pixels.reserve(pixels); }
+    // Keeps the runs' pixels (inside the surface), row by row.
+    void Keep(const TPixelSurface& surface, std::span<const TRect> runs);
+    // With the runs given to Keep, each tile of `tiles`' grid within them
+    // (the runs start on that grid): PutBack gives its kept pixels back to
+    // the tiles `tiles` does not mark; MarkChanged marks in `into` those
+    // where a pixel differs from the kept one, of the tiles `within` marks
+    // (of all without it).
+    void PutBack(const TPixelSurface& surface, std::span<const TRect> runs, const TTileSet& tiles) const;
+    void MarkChanged(const TPixelSurface& surface, std::span<const TRect> runs, TTileSet& into,
+                     const TTileSet* within = nullptr) const;
+
+private:
+    // Calls visit(tile, kept row of the tile's first pixel row) for each
+    // tile of the runs on a grid of `size`.
+    template <typename TVisit>
+    void EachTile(std::span<const TRect> runs, std::int32_t size, TVisit visit) const;
+
+    std::vector<std::uint32_t> Pixels;
+};
+
+}  // namespace lumenface
