@@ -11,7 +11,8 @@ TTileSet::TTileSet(std::int32_t width, std::int32_t height, std::int32_t tileSiz
       Columns((Width + Tile - 1) / Tile),
       Rows((Height + Tile - 1) / Tile),
       Marked(static_cast<std::size_t>(Columns) * static_cast<std::size_t>(Rows), 0),
-      Grown(Marked.size(), 0) {}
+      Grown(Marked.size(), 0),
+      Counts(static_cast<std::size_t>(Columns), 0) {}
 
 void TTileSet::Clear() {
     for (std::int32_t y = Y0; y <= Y1; ++y) {
@@ -68,22 +69,34 @@ void TTileSet::Grow(std::int32_t across, std::int32_t down) {
     if ((across == 0 && down == 0) || X0 > X1) return;
     const std::int32_t x0 = std::max(X0 - across, 0), x1 = std::min(X1 + across, Columns - 1);
     const std::int32_t y0 = std::max(Y0 - down, 0), y1 = std::min(Y1 + down, Rows - 1);
-    // Along each row first, then along each column of that.
+    // Along each row first: a tile is marked when the last marked one up to
+    // `across` after it lies no more than `across` before it.
     for (std::int32_t y = Y0; y <= Y1; ++y) {
         const std::uint8_t* row = Marked.data() + static_cast<std::size_t>(y) * Columns;
         std::uint8_t* out = Grown.data() + static_cast<std::size_t>(y) * Columns;
-        std::fill(out + x0, out + x1 + 1, 0);
-        for (std::int32_t x = X0; x <= X1; ++x)
-            if (row[x]) std::fill(out + std::max(x - across, 0), out + std::min(x + across + 1, Columns), 1);
+        std::int32_t last = x0 - across - 1, next = X0;
+        for (std::int32_t x = x0; x <= x1; ++x) {
+            for (const std::int32_t end = std::min(x + across, X1); next <= end; ++next)
+                if (row[next]) last = next;
+            out[x] = last >= x - across;
+        }
     }
+    // Then along each column of that: a tile is marked when any of the rows
+    // within `down` of it is, counted as the window moves down.
     const std::int32_t rows0 = Y0, rows1 = Y1;
     Clear();
-    for (std::int32_t y = rows0; y <= rows1; ++y) {
+    const auto count = [&](std::int32_t y, std::int32_t by) {
+        if (y < rows0 || y > rows1) return;
         const std::uint8_t* row = Grown.data() + static_cast<std::size_t>(y) * Columns;
-        for (std::int32_t k = std::max(y - down, 0); k < std::min(y + down + 1, Rows); ++k) {
-            std::uint8_t* out = Marked.data() + static_cast<std::size_t>(k) * Columns;
-            for (std::int32_t x = x0; x <= x1; ++x) out[x] |= row[x];
-        }
+        for (std::int32_t x = x0; x <= x1; ++x) Counts[x] = static_cast<std::uint16_t>(Counts[x] + by * row[x]);
+    };
+    std::fill(Counts.begin() + x0, Counts.begin() + x1 + 1, 0);
+    for (std::int32_t y = rows0; y < y0 + down; ++y) count(y, 1);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        count(y + down, 1);
+        count(y - down - 1, -1);
+        std::uint8_t* marked = Marked.data() + static_cast<std::size_t>(y) * Columns;
+        for (std::int32_t x = x0; x <= x1; ++x) marked[x] = Counts[x] != 0;
     }
     ExtendBounds(x0, y0, x1, y1);
 }

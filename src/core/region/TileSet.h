@@ -61,6 +61,7 @@ private:
     std::int32_t X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
     std::vector<std::uint8_t> Marked;  // a row of tiles after another
     std::vector<std::uint8_t> Grown;   // Grow's result before it is kept
+    std::vector<std::uint16_t> Counts;  // Grow's marked rows in reach, per column
 };
 
 }  // namespace lumenface
