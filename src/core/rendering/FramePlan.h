@@ -271,10 +271,14 @@ private:
     std::int32_t ProbeWait = 0, ProbeBackoff = 1;
     static constexpr std::int32_t MaxProbeWait = 32;
     // Frames with afterglow are drawn in part while Redrawn holds at most
-    // this share of the tiles that may be lit.
+    // this share of the tiles that may be lit. Measured on the analog face
+    // at 3840 x 2160, the frame alone: at glow 25 and afterglow 50 (Redrawn
+    // mostly 0.7-0.9 of what is lit) drawing in part up to 9/10 costs 0.65
+    // of drawing up to 3/4; at glow and afterglow 100 no more; the X server
+    // copies only the tiles that really changed besides.
     static constexpr struct {
         std::int64_t Numerator, Denominator;
-    } FadedInPartShare{3, 4};
+    } FadedInPartShare{9, 10};
 };
 
 template <typename TDraw>
