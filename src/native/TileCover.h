@@ -3,7 +3,11 @@
 // run joining the one above it when both have the same span. A frame of the
 // analog face changes hundreds of small boxes (dots, strips of the hands)
 // spread over most of the image: tiles take a few dozen requests and a
-// fraction of the pixels of the boxes' bounding box.
+// fraction of the pixels of the boxes' bounding box. A frame drawn in part
+// names runs of 16-pixel tiles: 32-pixel tiles put fewer of their pixels
+// twice than 64-pixel ones, for a few more requests, and cost the program
+// plus the X server less; 16-pixel tiles cost the program more requests
+// than they save the server (tools/bench-linux).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +22,7 @@ namespace lumenface {
 class TTileCover {
 public:
     TTileCover(std::int32_t width, std::int32_t height);
-    static constexpr std::int32_t TileSize = 64;
+    static constexpr std::int32_t TileSize = 32;
 
     // Parts of the image that together hold every pixel of the boxes inside
     // it, each within the image, none overlapping another; valid until the

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+// Before the X11 headers, whose Above macro its members would meet.
+#include "TileCover.h"
 #include "HostChecks.h"
 #include "ScopedEnv.h"
 #include "SwaySession.h"
@@ -179,8 +181,8 @@ TEST_F(WaylandHost, TheSaverFollowsOutputsAddedWhileItRunsAndEndsOnSigterm) {
 
 // What the saver asks of the compositor, from the protocol log of
 // WAYLAND_DEBUG: the clock's surface swaps two buffers made at the start,
-// and after the first frame damages only whole tiles of 64 pixels, less
-// than half of the output.
+// and after the first frame damages only whole tiles of the cover
+// (TTileCover::TileSize pixels), less than half of the output.
 TEST_F(WaylandHost, FramesSwapTwoBuffersAndDamageOnlyTheChangedTiles) {
     std::optional<TScopedEnv> debug(std::in_place, "WAYLAND_DEBUG", "client");
     TProcess& saver = StartSaver({"--output", "HEADLESS-1"});
@@ -212,8 +214,9 @@ TEST_F(WaylandHost, FramesSwapTwoBuffersAndDamageOnlyTheChangedTiles) {
     std::int64_t damaged = 0;
     for (std::size_t i = 1; i < commits.size(); ++i)
         for (const TRect& r : commits[i].Damage) {
-            EXPECT_TRUE(r.Left % 64 == 0 && r.Top % 64 == 0 && (r.Right % 64 == 0 || r.Right == OutputWidth) &&
-                        (r.Bottom % 64 == 0 || r.Bottom == OutputHeight))
+            constexpr std::int32_t T = TTileCover::TileSize;
+            EXPECT_TRUE(r.Left % T == 0 && r.Top % T == 0 && (r.Right % T == 0 || r.Right == OutputWidth) &&
+                        (r.Bottom % T == 0 || r.Bottom == OutputHeight))
                 << "frame " << i << " damages (" << r.Left << ", " << r.Top << ")-(" << r.Right << ", " << r.Bottom
                 << "), not whole tiles";
             damaged += static_cast<std::int64_t>(r.Width()) * r.Height();
