@@ -109,7 +109,12 @@ start_x_server() {  # pid variable, log, command...
     printf -v "$pid_var" %s "$pid"
     # A busy machine can take seconds to bring a server up: wait while it lives.
     for _ in $(seq 300); do
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && { X_SERVER_DISPLAY=":$n"; return 0; }
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        # Ours only if its lock names it: a server that took the number at
+        # the same moment answers too, and ours then gives up.
+        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && { X_SERVER_DISPLAY=":$n"; return 0; }
+        break
+      fi
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done

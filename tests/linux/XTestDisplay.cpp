@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -24,6 +25,16 @@ int FailOnError(Display* display, XErrorEvent* event) {
     ADD_FAILURE() << "X error: " << text << " (request " << int{event->request_code} << "."
                   << int{event->minor_code} << ")";
     return 0;
+}
+
+// Whether the server that holds display n is the process given: its lock
+// file names it. Another server that took the number at the same moment,
+// or one that listens without a lock file, answers a connection too, and
+// ours then gives up.
+bool HoldsDisplay(int n, pid_t pid) {
+    std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+    long holder = 0;
+    return lock >> holder && holder == pid;
 }
 
 }  // namespace
@@ -45,6 +56,10 @@ TXServer::TXServer(int width, int height, int depth) {
         // Up to 20 s for a busy machine; the server answers in well under one.
         e2e::WaitUntil([&] { return (Dpy = XOpenDisplay(name.c_str())) != nullptr || !Server->Running(); }, 20s,
                        50ms);
+        if (Dpy && !HoldsDisplay(n, Server->Id())) {
+            XCloseDisplay(Dpy);
+            Dpy = nullptr;
+        }
         if (!Dpy) {
             Server->Signal(SIGTERM);  // taken by someone else meanwhile: the next one
             Server->Wait(10s);
