@@ -93,7 +93,7 @@ void TDrawnArea::AddPolygon(const TPoint* points, std::int32_t count, std::int32
         // its edges do there.
         for (std::int32_t i = 0; i < count; ++i) {
             const TPoint& a = points[i];
-            const TPoint& b = points[(i + 1) % count];
+            const TPoint& b = points[i + 1 == count ? 0 : i + 1];
             const double ay = a.Y, by = b.Y, ax = a.X, bx = b.X;
             if (std::max(ay, by) < y0 || std::min(ay, by) > y1) continue;
             double xa = ax, xb = bx;
