@@ -416,26 +416,15 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
     Probed = plan.Probe;
 }
 
-void TFramePlanner::KeepRing(const TPixelSurface& surface) {
-    RingPixels.clear();
-    for (const TRect& r : RingRuns)
-        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-            const std::uint32_t* row = surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride;
-            RingPixels.insert(RingPixels.end(), row + r.Left, row + r.Right);
-        }
+void TFramePlanner::KeepRing(const TFramePlan& plan, const TPixelSurface& surface) {
+    if (plan.Kind == TFrameKind::FadedInPart) KeepLit(plan, surface);
+    else Kept.Keep(surface, RingRuns);
 }
 
-void TFramePlanner::RestoreRing(const TPixelSurface& surface) const {
-    const std::uint32_t* from = RingPixels.data();
-    for (const TRect& r : RingRuns)
-        for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
-            std::copy(from, from + (r.Right - r.Left),
-                      surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride + r.Left);
-            from += r.Right - r.Left;
-        }
+void TFramePlanner::PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const {
+    if (plan.Kind == TFrameKind::FadedInPart) Kept.PutBack(surface, Runs, Changed);
+    else Kept.PutBack(surface, RingRuns);
 }
-
-void TFramePlanner::PutBackRing(const TPixelSurface& surface) const { Kept.PutBack(surface, Runs, Changed); }
 
 bool TFramePlanner::ChangedArea(TDrawnArea& into) const {
     switch (ChangeKnown) {

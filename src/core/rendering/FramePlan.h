@@ -137,14 +137,13 @@ public:
     TDrawnArea& Drawn() { return DrawnNow; }
 
     // Frames drawn in part: the pixels of the ring (Redrawn outside Changed)
-    // kept before the frame is drawn, and put back after.
-    void KeepRing(const TPixelSurface& surface);
-    void RestoreRing(const TPixelSurface& surface) const;
+    // kept before the frame is drawn, and put back after. With afterglow all
+    // of Redrawn is kept (KeepLit).
+    void KeepRing(const TFramePlan& plan, const TPixelSurface& surface);
+    void PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const;
     // With afterglow, before the fade: a frame drawn in part keeps Redrawn,
-    // a probe the tiles that may be lit, to be compared when it finishes;
-    // the frame drawn in part puts its ring back with PutBackRing.
+    // a probe the tiles that may be lit, to be compared when it finishes.
     void KeepLit(const TFramePlan& plan, const TPixelSurface& surface);
-    void PutBackRing(const TPixelSurface& surface) const;
 
     // After a frame: whether the boxes where it may differ from the frame
     // before are known; when they are, adds them to `into` (for a frame
@@ -246,7 +245,6 @@ private:
     TTileSet ToClear;    // Redrawn within NearCalls
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn whole in each
     std::vector<TRect> Runs, ClearRuns, InnerRuns, ColumnRuns, RingRuns;
-    std::vector<std::uint32_t> RingPixels;
 
     // Where the frame buffer may be lit (complete in Buffer Drawn or
     // Recorded), and what the last black start cleared.

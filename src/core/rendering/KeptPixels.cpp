@@ -13,6 +13,14 @@ void TKeptPixels::Keep(const TPixelSurface& surface, std::span<const TRect> runs
         }
 }
 
+void TKeptPixels::PutBack(const TPixelSurface& surface, std::span<const TRect> runs) const {
+    const std::uint32_t* kept = Pixels.data();
+    for (const TRect& r : runs)
+        for (std::int32_t y = r.Top; y < r.Bottom; ++y, kept += r.Right - r.Left)
+            std::copy(kept, kept + (r.Right - r.Left),
+                      surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride + r.Left);
+}
+
 template <typename TVisit>
 void TKeptPixels::EachTile(std::span<const TRect> runs, std::int32_t size, TVisit visit) const {
     const std::uint32_t* kept = Pixels.data();

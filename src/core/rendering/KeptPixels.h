@@ -16,8 +16,10 @@ class TKeptPixels {
 public:
     // Room for this many pixels, so that no later Keep allocates.
     void Reserve(std::size_t pixels) { Pixels.reserve(pixels); }
-    // Keeps the runs' pixels (inside the surface), row by row.
+    // Keeps the runs' pixels (inside the surface), row by row; PutBack with
+    // the same runs gives every one of them back.
     void Keep(const TPixelSurface& surface, std::span<const TRect> runs);
+    void PutBack(const TPixelSurface& surface, std::span<const TRect> runs) const;
     // With the runs given to Keep, each tile of `tiles`' grid within them
     // (the runs start on that grid): PutBack gives its kept pixels back to
     // the tiles `tiles` does not mark; MarkChanged marks in `into` those

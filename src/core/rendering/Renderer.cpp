@@ -106,14 +106,12 @@ void TBitmapRenderer::DrawWhole(const TPixelSurface& surface, const TFrameSettin
 }
 
 void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan& plan) {
-    const bool faded = plan.Kind == TFrameKind::FadedInPart;
-    if (faded) {
-        // Redrawn is kept to put the ring back and to learn which tiles of
-        // Changed really change.
-        Planner.KeepLit(plan, surface);
+    // With afterglow Redrawn is kept whole, to learn which tiles of Changed
+    // really change as well.
+    Planner.KeepRing(plan, surface);
+    if (plan.Kind == TFrameKind::FadedInPart) {
         Fade(surface, Afterglow, plan.Tiles);
     } else {
-        Planner.KeepRing(surface);
         for (const TRect& r : plan.Cleared) MemDC->FillBlack(r);
     }
     ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
@@ -123,8 +121,7 @@ void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan&
                                                : TGlowArea::RecordedIn(plan.Tiles, plan.Columns));
         ReplayWithin(surface, plan.WholeInChanged, plan.Changed);  // sharp on the blur
     }
-    if (faded) Planner.PutBackRing(surface);
-    else Planner.RestoreRing(surface);
+    Planner.PutBackRing(plan, surface);
     MemDC->TakeDrawnArea(Planner.Drawn());
 }
 
