@@ -113,7 +113,7 @@ void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrame
     Redrawn.Runs(Runs);
     if (!settings.StartsBlack) {
         // With afterglow, pixels far from every call may hold light; the
-        // ring is kept with the rest of Redrawn (KeepLit).
+        // ring is kept with the rest of Redrawn (KeepRing).
         Changed.Runs(InnerRuns);
         return;
     }
@@ -361,16 +361,17 @@ void TFramePlanner::FinishFadedInPart(const TPixelSurface& surface) {
     ChangeKnown = TChangeKnown::InPart;
 }
 
-void TFramePlanner::KeepLit(const TFramePlan& plan, const TPixelSurface& surface) {
+void TFramePlanner::KeepWithAfterglow(const TPixelSurface& surface, std::span<const TRect> runs) {
     // What is kept varies from frame to frame: room for all of it at once.
     Kept.Reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
-    if (plan.Kind == TFrameKind::FadedInPart) {
-        Kept.Keep(surface, Runs);
-    } else {
-        const std::span<const TRect> lit = Lit.Runs();
-        KeptRuns.assign(lit.begin(), lit.end());
-        Kept.Keep(surface, KeptRuns);
-    }
+    Kept.Keep(surface, runs);
+}
+
+void TFramePlanner::KeepLit(const TPixelSurface& surface) {
+    // Settle changes the lit runs: the probe compares those of the start.
+    const std::span<const TRect> lit = Lit.Runs();
+    KeptRuns.assign(lit.begin(), lit.end());
+    KeepWithAfterglow(surface, KeptRuns);
 }
 
 void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface) {
@@ -417,7 +418,7 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
 }
 
 void TFramePlanner::KeepRing(const TFramePlan& plan, const TPixelSurface& surface) {
-    if (plan.Kind == TFrameKind::FadedInPart) KeepLit(plan, surface);
+    if (plan.Kind == TFrameKind::FadedInPart) KeepWithAfterglow(surface, Runs);
     else Kept.Keep(surface, RingRuns);
 }
 

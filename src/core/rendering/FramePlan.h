@@ -138,12 +138,12 @@ public:
 
     // Frames drawn in part: the pixels of the ring (Redrawn outside Changed)
     // kept before the frame is drawn, and put back after. With afterglow all
-    // of Redrawn is kept (KeepLit).
+    // of Redrawn is kept, to be compared when the frame finishes.
     void KeepRing(const TFramePlan& plan, const TPixelSurface& surface);
     void PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const;
-    // With afterglow, before the fade: a frame drawn in part keeps Redrawn,
-    // a probe the tiles that may be lit, to be compared when it finishes.
-    void KeepLit(const TFramePlan& plan, const TPixelSurface& surface);
+    // A probe (TFramePlan::Probe), before the fade: keeps the tiles that may
+    // be lit, to be compared when it finishes.
+    void KeepLit(const TPixelSurface& surface);
 
     // After a frame: whether the boxes where it may differ from the frame
     // before are known; when they are, adds them to `into` (for a frame
@@ -178,6 +178,9 @@ private:
     // tiles that may be lit; when not, the probes back off.
     bool FadingInPartPays();
     TFramePlan AfterglowWhole(const TFramePlan& whole);
+    // Keeps the runs' pixels with room for a whole frame, so that no frame
+    // with afterglow allocates however much it keeps.
+    void KeepWithAfterglow(const TPixelSurface& surface, std::span<const TRect> runs);
     // What the planner knows of the frame buffer.
     enum class TBuffer : std::uint8_t {
         Unknown,   // any pixel may be lit

@@ -52,7 +52,7 @@ void TBitmapRenderer::Paint(TCopyTarget dc) {
     Recording = Glow > 0 || Afterglow > 0;
     const TFramePlan plan = Plan(settings);
     if (Afterglow > 0 && plan.Kind != TFrameKind::Unchanged && plan.Kind != TFrameKind::FadedInPart) {
-        if (plan.Probe) Planner.KeepLit(plan, surface);
+        if (plan.Probe) Planner.KeepLit(surface);
         Planner.Faded(Fade(surface, Afterglow));
     }
     switch (plan.Kind) {
