@@ -52,7 +52,7 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles =
         static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
-    for (std::vector<TRect>* runs : {&Runs, &ClearRuns, &InnerRuns, &ColumnRuns, &RingRuns, &KeptRuns, &ReallyRuns})
+    for (std::vector<TRect>* runs : {&Runs, &InnerRuns, &ColumnRuns, &RingRuns, &KeptRuns, &ReallyRuns})
         runs->reserve(tiles / 2 + 1);
     InChanged.reserve(1024);
     InRedrawn.reserve(1024);
@@ -130,7 +130,6 @@ void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrame
     NearCalls.Grow(reach);
     ToClear = Redrawn;
     ToClear.Intersect(NearCalls);
-    ToClear.Runs(ClearRuns);
     ToClear.Runs(RingRuns, &Changed);
     NearCalls.Intersect(Changed);
     NearCalls.Runs(InnerRuns);
@@ -140,7 +139,7 @@ TFramePlan TFramePlanner::InPartPlan(const TFrameSettings& settings) const {
     TFramePlan plan;
     plan.Kind = settings.StartsBlack ? TFrameKind::InPart : TFrameKind::FadedInPart;
     plan.Tiles = Runs;
-    plan.Cleared = ClearRuns;
+    plan.Cleared = InnerRuns;
     plan.Changed = InnerRuns;
     plan.Columns = ColumnRuns;
     plan.WholeInTiles = InRedrawn;
@@ -419,7 +418,7 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
 
 void TFramePlanner::KeepRing(const TFramePlan& plan, const TPixelSurface& surface) {
     if (plan.Kind == TFrameKind::FadedInPart) KeepWithAfterglow(surface, Runs);
-    else Kept.Keep(surface, RingRuns);
+    else Kept.KeepAndClear(surface, RingRuns);
 }
 
 void TFramePlanner::PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const {

@@ -67,7 +67,8 @@ struct TFramePlan {
     // The rest is for a frame drawn in part, valid until the next plan.
     // Redrawn as runs: played back and blurred.
     std::span<const TRect> Tiles;
-    // The tiles of Redrawn to clear first: the others are black already.
+    // The tiles of Changed to clear first: the others are black already,
+    // and the ring is cleared as it is kept (KeepRing).
     std::span<const TRect> Cleared;
     // Changed as runs: where the frame may differ from the last, drawn
     // sharp again on the blur.
@@ -137,8 +138,9 @@ public:
     TDrawnArea& Drawn() { return DrawnNow; }
 
     // Frames drawn in part: the pixels of the ring (Redrawn outside Changed)
-    // kept before the frame is drawn, and put back after. With afterglow all
-    // of Redrawn is kept, to be compared when the frame finishes.
+    // kept before the frame is drawn, and put back after; a frame that starts
+    // black clears them as it keeps them. With afterglow all of Redrawn is
+    // kept, to be compared when the frame finishes.
     void KeepRing(const TFramePlan& plan, const TPixelSurface& surface);
     void PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const;
     // A probe (TFramePlan::Probe), before the fade: keeps the tiles that may
@@ -247,7 +249,7 @@ private:
     TTileSet NearCalls;  // within the blur's reach of a drawing call's box
     TTileSet ToClear;    // Redrawn within NearCalls
     std::vector<std::uint8_t> InChanged, InRedrawn;  // the calls drawn whole in each
-    std::vector<TRect> Runs, ClearRuns, InnerRuns, ColumnRuns, RingRuns;
+    std::vector<TRect> Runs, InnerRuns, ColumnRuns, RingRuns;
 
     // Where the frame buffer may be lit (complete in Buffer Drawn or
     // Recorded), and what the last black start cleared.

@@ -19,6 +19,9 @@ public:
     // Keeps the runs' pixels (inside the surface), row by row; PutBack with
     // the same runs gives every one of them back.
     void Keep(const TPixelSurface& surface, std::span<const TRect> runs);
+    // Keep, each row made black as soon as it is kept, while it is still in
+    // the cache: for pixels that are cleared before they are drawn again.
+    void KeepAndClear(const TPixelSurface& surface, std::span<const TRect> runs);
     void PutBack(const TPixelSurface& surface, std::span<const TRect> runs) const;
     // With the runs given to Keep, each tile of `tiles`' grid within them
     // (the runs start on that grid): PutBack gives its kept pixels back to
@@ -30,6 +33,8 @@ public:
                      const TTileSet* within = nullptr) const;
 
 private:
+    // Keep, and with `clear` the kept rows made black.
+    void KeepRows(const TPixelSurface& surface, std::span<const TRect> runs, bool clear);
     // Calls visit(tile, kept row of the tile's first pixel row) for each
     // tile of the runs on a grid of `size`.
     template <typename TVisit>
