@@ -216,13 +216,32 @@ bool TRegion::Covers(const TRect& box) const {
     return false;
 }
 
-bool TRegion::Meets(const TRect& box) const {
-    if (box.Left >= box.Right || box.Top >= box.Bottom || IsEmpty() || !Overlaps(box, Extents)) return false;
-    const std::span<const TRect> rects = Rects();
+namespace {
+
+// Whether a banded list has a rectangle that overlaps the box.
+bool BandedMeets(std::span<const TRect> rects, const TRect& box) {
     auto r = std::partition_point(rects.begin(), rects.end(),
                                   [&](const TRect& q) { return q.Bottom <= box.Top; });
     for (; r != rects.end() && r->Top < box.Bottom; ++r)
         if (r->Left < box.Right && r->Right > box.Left) return true;
+    return false;
+}
+
+}  // namespace
+
+bool TRegion::Meets(const TRect& box) const {
+    if (box.Left >= box.Right || box.Top >= box.Bottom || IsEmpty() || !Overlaps(box, Extents)) return false;
+    if (IsRect()) return true;
+    // The union meets the box where one of its parts does: deferred parts
+    // are asked as they are, rather than merged first. A history slot the
+    // face records into is asked every frame and seldom read otherwise.
+    if (!Many.empty() && BandedMeets(Many, box)) return true;
+    if (std::any_of(Pending.begin(), Pending.end(), [&](const TRect& r) { return Overlaps(r, box); })) return true;
+    std::size_t from = 0;
+    for (const std::size_t end : PartEnds) {
+        if (BandedMeets({PendingBands.data() + from, end - from}, box)) return true;
+        from = end;
+    }
     return false;
 }
 
