@@ -11,10 +11,13 @@
 // The polygon is scanned one subrow at a time; every span [x0, x1) of a
 // subrow adds one unit per covered cell to the pixel columns it crosses, and
 // when a pixel row is complete every touched column of it is blended with
-// its cell count (detail/FillCoverage.h). Subrows above the surface are not visited
-// one by one: an edge that starts above the top enters at its exact stepped
-// position on the first visible subrow (closed form of the stepping, see
-// MakeEdge in detail/FillEdge.h). Counts are in cells, not 256ths of a pixel: the
+// its cell count (detail/FillCoverage.h). Subrows above the rows asked for
+// (the surface's, or a run's) are not visited one by one: an edge that
+// starts above enters at its exact stepped position on the first subrow
+// scanned (closed form of the stepping, see MakeEdge in detail/FillEdge.h).
+// Within runs the scan goes on from one run to the next below it and writes
+// only the run's columns; the coverage is that of the whole polygon,
+// clamped to the surface. Counts are in cells, not 256ths of a pixel: the
 // blend a + (b - a) * c / M gives the same quotient for c = 256 * cells and
 // M = 256 * Factor^2 as for cells and Factor^2.
 //
@@ -71,25 +74,39 @@ public:
           Whole(Cov, E.size(), E.get_allocator().resource()),
           Active(E.get_allocator()),
           F(Factor),
-          HF(i64(S.Height) * Factor) {
+          End(i64(S.Height) * Factor) {
         Active.reserve(Edges.size());
     }
 
-    // Edges sorted by the subrow on which they become visible, from subrow
-    // J0 on; the stepping state of those that start above J0 is computed
-    // when they enter.
+    // Pixel rows [Top, Bottom) within columns [Left, Right) of the surface
+    // (a run inside it). The scan goes on from where the last run ended
+    // when this one starts there; else it starts again on Top, every edge
+    // that crosses it entered there.
+    void Within(i64 Left, i64 Top, i64 Right, i64 Bottom) {
+        Cov.Cols.Window(Left, Right);
+        if (Top * F != At) {
+            Active.clear();
+            Next = 0;
+        }
+        End = Bottom * F;
+        Run(Top * F);
+    }
+
+private:
+    // Edges sorted by the subrow on which they start; subrows from J0, the
+    // first of a pixel row, up to End. Each edge is placed when it enters.
     void Run(i64 J0) {
         const std::size_t n = Edges.size();
         i64 j = J0;
-        i64 Phase = J0 % F;  // j mod F, kept without dividing per subrow
-        i64 y = J0 / F;      // the pixel row of j
+        i64 Phase = 0;   // j mod F, kept without dividing per subrow
+        i64 y = J0 / F;  // the pixel row of j
         NextEvent = J0;
         bool Pending = false;
-        while ((Next < n || !Active.empty()) && j < HF) {
+        while ((Next < n || !Active.empty()) && j < End) {
             if (Phase == 0 && Active.empty() && Edges[Next].YTop > j) {
                 // Nothing to draw until the next edge enters.
                 j = Edges[Next].YTop;
-                if (j >= HF) break;
+                if (j >= End) break;
                 Phase = j % F;
                 y = j / F;
             }
@@ -115,18 +132,21 @@ public:
             ++j;
         }
         if (Pending) Cov.FlushRow(y);
+        // Where it stopped: at End, or below every edge, or above the next
+        // edge to enter; a run that starts there goes on from this state.
+        At = j;
     }
 
-private:
-    // On subrow j: enters the edges that start there (or start above and
-    // are first seen there), then removes those that end there, and finds
-    // the next subrow on which an edge enters or leaves.
+    // On subrow j: enters the edges that cross it and are not yet active,
+    // then removes those that end there, and finds the next subrow on which
+    // an edge enters or leaves. The table keeps the edges' ends: an edge is
+    // placed on j in closed form, so that a scan can start on any subrow.
     void UpdateActive(i64 j) {
         const std::size_t n = Edges.size();
         while (Next < n && Edges[Next].YTop <= j) {
-            TEdge& E = Edges[Next++];
-            if (E.YBottom <= j) continue;  // wholly above the visible rows
-            if (E.YTop < j) EnterHidden(E, j);
+            TEdge E = Edges[Next++];
+            if (E.YBottom <= j) continue;  // wholly above
+            Enter(E, j);
             if constexpr (RowPath) Whole.Enter(E, Next - 1);
             Active.push_back(E);
         }
@@ -138,7 +158,7 @@ private:
                 ++k;
             }
         }
-        NextEvent = Next < n ? Edges[Next].YTop : HF;
+        NextEvent = Next < n ? Edges[Next].YTop : End;
         for (const TEdge& E : Active) NextEvent = std::min(NextEvent, E.YBottom);
     }
 
@@ -146,7 +166,7 @@ private:
     // the two-edge path where it applies, else the whole-row path. Returns
     // the number of rows done, at least one.
     i64 WholeRows(i64 j, i64 y) {
-        const i64 Limit = std::min(NextEvent, HF) - j;
+        const i64 Limit = std::min(NextEvent, End) - j;
         i64 Rows = 0;
         if (Active.size() == 2) Rows = TEdgePair<TMath, TCount>::Rows(Cov, Active, y, Limit / F);
         if (Rows == 0) Rows = Whole.Rows(Active, y, Limit);
@@ -173,13 +193,16 @@ private:
     TCoverage<TMath, TCount> Cov;
     std::conditional_t<RowPath, TWholeRows<TMath, TCount>, TNoWholeRows> Whole;
     TVec<TEdge> Active;
-    const i64 F, HF;
+    const i64 F;
+    i64 End;               // the subrow below the run's rows
+    i64 At = -1;           // the subrow the last run's scan stopped on
     std::size_t Next = 0;  // the first edge not yet entered
     i64 NextEvent = 0;     // first subrow on which an edge enters or leaves
 };
 
 // The polygon's edge table, horizontal edges left out, sorted by the subrow
-// on which each starts; XMin and XMax receive the polygon's x range.
+// on which each starts, each edge by its ends (see Enter); XMin and XMax
+// receive the polygon's x range.
 void BuildEdges(TVec<TEdge>& Edges, const TPoint* Points, std::int32_t Count, i64& XMin,
                 i64& XMax) {
     // Made in place in one cleared block: clearing edge by edge as each is
@@ -196,11 +219,7 @@ void BuildEdges(TVec<TEdge>& Edges, const TPoint* Points, std::int32_t Count, i6
         if (P.Y == Q.Y) continue;
         const TPoint& U = P.Y < Q.Y ? P : Q;
         const TPoint& L = P.Y < Q.Y ? Q : P;
-        TEdge& E = Edges[n++];
-        if (U.Y >= 0)
-            MakeEdge(E, U, L, 0);
-        else
-            MakeHiddenEdge(E, U, L);
+        MakeEdgeEnds(Edges[n++], U, L);
     }
     Edges.resize(n);
     // By YTop; the order among equal keys does not matter. Few edges: by
@@ -222,10 +241,33 @@ bool FastMathFits(const TPixelSurface& Surface, i64 F, i64 XMin, i64 XMax) {
     return Bound * F < i64(Two32);
 }
 
+// Each run, cut to the surface, that the polygon's rows and columns reach:
+// a pixel column holds cells of the polygon only between those of XMin and
+// XMax, a pixel row only between those of its first and last subrow.
+template <typename TScanOf>
+void FillRuns(TScanOf&& Scan, const TPixelSurface& Surface, std::span<const TRect> Runs,
+              const TVec<TEdge>& Edges, i64 F, i64 XMin, i64 XMax) {
+    i64 YMax = 0;
+    for (const TEdge& E : Edges) YMax = std::max(YMax, E.YBottom);
+    const i64 Top = FloorDiv(Edges.front().YTop, F), Bottom = FloorDiv(YMax - 1, F) + 1;
+    const i64 Left = FloorDiv(XMin, F), Right = FloorDiv(XMax, F) + 1;
+    for (const TRect& R : Runs) {
+        const i64 x0 = std::max<i64>({R.Left, Left, 0}), x1 = std::min<i64>({R.Right, Right, Surface.Width});
+        const i64 y0 = std::max<i64>({R.Top, Top, 0}), y1 = std::min<i64>({R.Bottom, Bottom, Surface.Height});
+        if (x0 < x1 && y0 < y1) Scan.Within(x0, y0, x1, y1);
+    }
+}
+
 }  // namespace
 
 void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_t Count,
                  COLORREF FillColor, std::int32_t Factor) {
+    const TRect All{0, 0, Surface.Width, Surface.Height};
+    FillPolygonWithin(Surface, {&All, 1}, Points, Count, FillColor, Factor);
+}
+
+void FillPolygonWithin(const TPixelSurface& Surface, std::span<const TRect> Runs, const TPoint* Points,
+                       std::int32_t Count, COLORREF FillColor, std::int32_t Factor) {
     if (Points == nullptr || Count < 2 || Factor < 1 || Surface.Bits == nullptr ||
         Surface.Width <= 0 || Surface.Height <= 0)
         return;
@@ -236,12 +278,12 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
     i64 XMin, XMax;
     BuildEdges(Edges, Points, Count, XMin, XMax);
     if (Edges.empty()) return;
-    const i64 J0 = std::max<i64>(Edges.front().YTop, 0);
-    if (J0 >= i64(Surface.Height) * F) return;
     if (FastMathFits(Surface, F, XMin, XMax))
-        TScan<TFastMath, std::int32_t>(Surface, Edges, FillColor, F, XMin, XMax).Run(J0);
+        FillRuns(TScan<TFastMath, std::int32_t>(Surface, Edges, FillColor, F, XMin, XMax), Surface, Runs, Edges,
+                 F, XMin, XMax);
     else
-        TScan<TWideMath, i64>(Surface, Edges, FillColor, F, XMin, XMax).Run(J0);
+        FillRuns(TScan<TWideMath, i64>(Surface, Edges, FillColor, F, XMin, XMax), Surface, Runs, Edges, F, XMin,
+                 XMax);
 }
 
 }  // namespace lumenface

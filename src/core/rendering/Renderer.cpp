@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "IntMath.h"
 #include "fill.h"
 
 namespace lumenface {
@@ -25,9 +24,7 @@ TBitmapRenderer::TBitmapRenderer(const TRect& bounds, const TRenderServices& ser
       MemDC(services.Canvases.CreateCanvas(Width, Height)),
       FrameBits(MemDC->Surface().Bits),
       Services(services),
-      Planner(Width, Height, *this) {
-    Moved.reserve(256);
-}
+      Planner(Width, Height, *this) {}
 
 std::int32_t TBitmapRenderer::GlowRadius() const { return (Width * Glow) / 3000; }
 
@@ -139,26 +136,7 @@ void TBitmapRenderer::ReplayWithin(const TPixelSurface& surface, std::span<const
 
 void TBitmapRenderer::FillWithin(const TPixelSurface& surface, std::span<const TRect> runs,
                                  const TPoint* points, std::int32_t count, COLORREF color, std::int32_t factor) {
-    if (count <= 0 || factor <= 0) return;
-    std::int32_t minX = points[0].X, maxX = minX, minY = points[0].Y, maxY = minY;
-    for (std::int32_t i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].X), maxX = std::max(maxX, points[i].X);
-        minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
-    }
-    const auto pixel = [&](std::int32_t v, std::int32_t by) { return static_cast<std::int32_t>(FloorDiv(v, factor) + by); };
-    const TRect box{pixel(minX, -1), pixel(minY, -1), pixel(maxX, 2), pixel(maxY, 2)};
-    for (const TRect& run : runs) {
-        if (!Overlaps(run, box)) continue;
-        // The fill's pixels depend on the points' places within the pixel
-        // grid only: moved by whole pixels, the polygon gives the same
-        // pixels in the run's own surface.
-        Moved.resize(static_cast<std::size_t>(count));
-        for (std::int32_t i = 0; i < count; ++i)
-            Moved[static_cast<std::size_t>(i)] = {points[i].X - run.Left * factor, points[i].Y - run.Top * factor};
-        const TPixelSurface part{surface.Bits + static_cast<std::ptrdiff_t>(run.Top) * surface.Stride + run.Left,
-                                 run.Right - run.Left, run.Bottom - run.Top, surface.Stride};
-        FillPolygon(part, Moved.data(), count, color, factor);
-    }
+    FillPolygonWithin(surface, runs, points, count, color, factor);
 }
 
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,

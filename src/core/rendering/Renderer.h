@@ -138,7 +138,6 @@ private:
 
     TRenderServices Services;
     TFramePlanner Planner;
-    std::vector<TPoint> Moved;  // a polygon moved into a run's own surface
 };
 
 class TClockBitmapRenderer : public TBitmapRenderer {

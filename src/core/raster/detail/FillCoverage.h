@@ -31,8 +31,9 @@ namespace {
 
 // Where a row's crossings fall among the surface's columns: crossings are
 // clamped to [Lo, Hi] and taken relative to Origin, the x of the first
-// relative column, whose pixel column is Base; the surface's columns are
-// [WLo, WHi) in relative terms. F subpixels make a pixel.
+// relative column, whose pixel column is Base; the columns written are
+// [WLo, WHi) in relative terms, the surface's or a window of them. F
+// subpixels make a pixel.
 struct TColumns {
     i64 F = 1;
     i64 Lo = 0, Hi = 0, Base = 0, Origin = 0;
@@ -49,6 +50,14 @@ struct TColumns {
         Origin = Base * F;
         WLo = -Base;
         WHi = i64(Width) - Base;
+    }
+
+    // Writes pixel columns [Left, Right) only, within the surface. The
+    // clamp stays the surface's, so the counts there are those of the
+    // whole fill.
+    void Window(i64 Left, i64 Right) {
+        WLo = Left - Base;
+        WHi = Right - Base;
     }
 
     // Clamped, relative x of a crossing, split into column and remainder.
@@ -119,7 +128,7 @@ public:
 
     const TPixelSurface& Surface;
     const TBlender<TMath, TCount>& Blend;
-    const TColumns Cols;
+    TColumns Cols;
     bool Clamped = false;  // whether the clamp cuts the polygon
     // The touched range of the difference array: [MinIdx, MaxIdx].
     i64 MinIdx = 0, MaxIdx = 0;

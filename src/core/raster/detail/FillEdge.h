@@ -92,17 +92,18 @@ inline void MakeEdge(TEdge& E, const TPoint& U, const TPoint& L, i64 k) {
     }
 }
 
-// An edge whose upper end lies above the surface keeps the ends' x in X and
-// Rem until it enters (see EnterHidden); its stepping state is made then.
-inline void MakeHiddenEdge(TEdge& E, const TPoint& U, const TPoint& L) {
+// An edge in the table keeps its ends' x in X and Rem until it enters (see
+// Enter); its stepping state is made then, on whichever subrow that is.
+inline void MakeEdgeEnds(TEdge& E, const TPoint& U, const TPoint& L) {
     E.YTop = U.Y;
     E.YBottom = L.Y;
     E.X = U.X;
     E.Rem = L.X;
 }
 
-// A hidden edge placed on subrow j, its first visible one.
-inline void EnterHidden(TEdge& E, i64 j) {
+// An edge of the table placed on subrow j, its first one scanned
+// (YTop <= j < YBottom).
+inline void Enter(TEdge& E, i64 j) {
     const TPoint U{std::int32_t(E.X), std::int32_t(E.YTop)};
     const TPoint L{std::int32_t(E.Rem), std::int32_t(E.YBottom)};
     MakeEdge(E, U, L, j - E.YTop);
