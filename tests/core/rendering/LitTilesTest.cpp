@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace lumenface {
@@ -127,6 +129,41 @@ TEST(LitTiles, ReadsWhatTheDrawingAndTheBlurReachedAndNamesOnlyRealChanges) {
     lit.Settle(frame.Surface());
     EXPECT_EQ(LitBoxes(lit), (std::vector<TRect>{{16, 16, 32, 48}}));
     EXPECT_EQ(ChangedBoxes(lit), (std::vector<TRect>{{16, 16, 32, 48}}));
+}
+
+// Every tile read is lit exactly when one of its pixels is, on frames whose
+// width and height leave part tiles over: a few pixels lit at random (a
+// tile's first row, its last, its last column, the frame's last pixel, as
+// the draw falls), each tile held to its own pixels read one by one.
+TEST(LitTiles, ReadsEveryTileAsItsOwnPixelsSay) {
+    std::mt19937 random(23);
+    for (int round = 0; round < 200; ++round) {
+        const std::int32_t width = 1 + static_cast<std::int32_t>(random() % 150);
+        const std::int32_t height = 1 + static_cast<std::int32_t>(random() % 90);
+        const std::int32_t tile = 4 << (random() % 4);  // 4 to 32
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0);
+        for (std::uint32_t n = random() % 12; n > 0; --n) {
+            const std::int32_t x = static_cast<std::int32_t>(random() % width);
+            const std::int32_t y = static_cast<std::int32_t>(random() % height);
+            pixels[static_cast<std::size_t>(y * width + x)] = 1u << (random() % 32);
+        }
+        TLitTiles lit(width, height, tile);
+        lit.Start(nullptr);
+        lit.Settle({pixels.data(), width, height, width});
+        TTileSet expected(width, height, tile);
+        for (std::int32_t top = 0; top < height; top += tile)
+            for (std::int32_t left = 0; left < width; left += tile) {
+                const TRect box{left, top, std::min(left + tile, width), std::min(top + tile, height)};
+                bool any = false;
+                for (std::int32_t y = box.Top; y < box.Bottom; ++y)
+                    for (std::int32_t x = box.Left; x < box.Right; ++x)
+                        any = any || pixels[static_cast<std::size_t>(y * width + x)] != 0;
+                if (any) expected.Add(box);
+            }
+        std::vector<TRect> runs;
+        expected.Runs(runs);
+        ASSERT_EQ(std::vector<TRect>(lit.Runs().begin(), lit.Runs().end()), runs) << width << " x " << height << ", tiles of " << tile;
+    }
 }
 
 }  // namespace
