@@ -28,6 +28,9 @@ namespace {  // FX.cpp's own pieces, included by it (and FXAvx2.cpp) alone
 struct TLanes128 {
     using V = __m128i;
     static constexpr int Pixels = 4;
+    // Rows ahead a strip asks for (AdvanceStrip); none: with SSE2 asking
+    // was 3 to 9 % slower (tools/bench, Kernel/Blur_glow100).
+    static constexpr i64 FetchAhead = 0;
     static V Load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
     static void Store(void* p, V v) { _mm_storeu_si128(static_cast<V*>(p), v); }
     static V Zero() { return _mm_setzero_si128(); }
@@ -95,6 +98,14 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
         for (int g = 0; g < Groups; ++g) Any = L::Or(Any, L::Load(Row + L::Pixels * g));
         return !L::AllZero(Any);
     };
+    // A strip's rows lie a frame's width apart, which the processor does
+    // not fetch ahead by itself: the rows to add and to write a few rows
+    // on are asked for early (every cache line of the strip's width).
+    const auto Fetch = [&](i64 k) {
+        const char* First = reinterpret_cast<const char*>(RowAt(k));
+        for (int b = 0; b < Width * 4; b += 64) _mm_prefetch(First + b, _MM_HINT_T0);
+        _mm_prefetch(First + Width * 4 - 1, _MM_HINT_T0);
+    };
     if (!S.Started) {
         for (int k = 0; k < 2 * Groups; ++k) Sums[k] = L::Zero();
         for (i64 k = 0; k < std::min(r, N); ++k) Add(k);
@@ -115,6 +126,10 @@ void AdvanceStrip(TStripState& S, u32* Ring, i64 Avail, i64 r, std::uint16_t Div
         }
         u32* Row = RowAt(i);
         u32* Saved = Ring + std::ptrdiff_t(Slot) * Width;  // row i - r - 1, then row i
+        if constexpr (L::FetchAhead > 0) {
+            Fetch(std::min(i + L::FetchAhead, N - 1));
+            Fetch(std::min(i + r + L::FetchAhead, N - 1));
+        }
         if (i - r - 1 >= Written) {
             for (int g = 0; g < Groups; ++g) {
                 const V v = L::Load(Saved + L::Pixels * g);
