@@ -48,7 +48,8 @@ TFramePlanner::TFramePlanner(std::int32_t width, std::int32_t height, TRegionHis
       NearCalls(width, height),
       ToClear(width, height),
       Lit(width, height),
-      Really(width, height) {
+      Really(width, height),
+      Mirror(width, height, Changed.TileSize()) {
     // Runs of tiles: at most one for every other tile.
     const std::size_t tiles =
         static_cast<std::size_t>(Changed.TilesFor(width)) * static_cast<std::size_t>(Changed.TilesFor(height));
@@ -112,9 +113,10 @@ TFramePlan TFramePlanner::PlanRecorded(const TFrameSettings& settings) {
 void TFramePlanner::MarkRuns(const TFrameRecorder::TChange& change, const TFrameSettings& settings) {
     Redrawn.Runs(Runs);
     if (!settings.StartsBlack) {
-        // With afterglow, pixels far from every call may hold light; the
-        // ring is kept with the rest of Redrawn (KeepRing).
+        // With afterglow, pixels far from every call may hold light: all
+        // of the ring is put back (PutBackRing).
         Changed.Runs(InnerRuns);
+        Redrawn.Runs(RingRuns, &Changed);
         return;
     }
     // Light reaches no farther than the radius from what a call draws: a
@@ -336,7 +338,7 @@ void TFramePlanner::FinishAfterglow(const TFramePlan& plan, const TFrameSettings
 
 void TFramePlanner::FinishProbe(const TPixelSurface& surface) {
     Really.Clear();
-    Kept.MarkChanged(surface, KeptRuns, Really);
+    Mirror.TakeChanges(surface, KeptRuns, Really);
     // Tiles that were not lit held only black.
     Lit.NewlyLitRuns(ReallyRuns);
     for (const TRect& r : ReallyRuns) Really.Add(r);
@@ -346,7 +348,7 @@ void TFramePlanner::FinishProbe(const TPixelSurface& surface) {
 
 void TFramePlanner::FinishFadedInPart(const TPixelSurface& surface) {
     Really.Clear();
-    Kept.MarkChanged(surface, Runs, Really, &Changed);
+    Mirror.TakeChanges(surface, InnerRuns, Really);
     Really.Runs(ReallyRuns);
     ReallyKnown = true;
     // What is lit changes only where the frame changed.
@@ -360,17 +362,13 @@ void TFramePlanner::FinishFadedInPart(const TPixelSurface& surface) {
     ChangeKnown = TChangeKnown::InPart;
 }
 
-void TFramePlanner::KeepWithAfterglow(const TPixelSurface& surface, std::span<const TRect> runs) {
-    // What is kept varies from frame to frame: room for all of it at once.
-    Kept.Reserve(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
-    Kept.Keep(surface, runs);
-}
-
 void TFramePlanner::KeepLit(const TPixelSurface& surface) {
     // Settle changes the lit runs: the probe compares those of the start.
+    // The mirror starts again from them, whatever it held.
     const std::span<const TRect> lit = Lit.Runs();
     KeptRuns.assign(lit.begin(), lit.end());
-    KeepWithAfterglow(surface, KeptRuns);
+    Mirror.Forget();
+    Mirror.Hold(surface, KeptRuns);
 }
 
 void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& settings, const TPixelSurface& surface) {
@@ -417,12 +415,13 @@ void TFramePlanner::Finished(const TFramePlan& plan, const TFrameSettings& setti
 }
 
 void TFramePlanner::KeepRing(const TFramePlan& plan, const TPixelSurface& surface) {
-    if (plan.Kind == TFrameKind::FadedInPart) KeepWithAfterglow(surface, Runs);
+    // With afterglow the mirror holds what it held of Redrawn already.
+    if (plan.Kind == TFrameKind::FadedInPart) Mirror.Hold(surface, Runs);
     else Kept.KeepAndClear(surface, RingRuns);
 }
 
 void TFramePlanner::PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const {
-    if (plan.Kind == TFrameKind::FadedInPart) Kept.PutBack(surface, Runs, Changed);
+    if (plan.Kind == TFrameKind::FadedInPart) Mirror.PutBack(surface, RingRuns);
     else Kept.PutBack(surface, RingRuns);
 }
 

@@ -37,6 +37,7 @@
 #include "KeptPixels.h"
 #include "LitTiles.h"
 #include "RegionHistory.h"
+#include "TileMirror.h"
 #include "TileSet.h"
 #include "Types.h"
 
@@ -139,12 +140,13 @@ public:
 
     // Frames drawn in part: the pixels of the ring (Redrawn outside Changed)
     // kept before the frame is drawn, and put back after; a frame that starts
-    // black clears them as it keeps them. With afterglow all of Redrawn is
-    // kept, to be compared when the frame finishes.
+    // black clears them as it keeps them. With afterglow the mirror holds all
+    // of Redrawn, to compare Changed with when the frame finishes; it copies
+    // in only the tiles it did not hold yet.
     void KeepRing(const TFramePlan& plan, const TPixelSurface& surface);
     void PutBackRing(const TFramePlan& plan, const TPixelSurface& surface) const;
-    // A probe (TFramePlan::Probe), before the fade: keeps the tiles that may
-    // be lit, to be compared when it finishes.
+    // A probe (TFramePlan::Probe), before the fade: the mirror holds the
+    // tiles that may be lit, to be compared when it finishes.
     void KeepLit(const TPixelSurface& surface);
 
     // After a frame: whether the boxes where it may differ from the frame
@@ -180,9 +182,6 @@ private:
     // tiles that may be lit; when not, the probes back off.
     bool FadingInPartPays();
     TFramePlan AfterglowWhole(const TFramePlan& whole);
-    // Keeps the runs' pixels with room for a whole frame, so that no frame
-    // with afterglow allocates however much it keeps.
-    void KeepWithAfterglow(const TPixelSurface& surface, std::span<const TRect> runs);
     // What the planner knows of the frame buffer.
     enum class TBuffer : std::uint8_t {
         Unknown,   // any pixel may be lit
@@ -261,13 +260,17 @@ private:
     bool LitFollowed = false;
     bool LitKnown = false;
     // With afterglow: the tiles the last frame really changed (Really, when
-    // ReallyKnown), and the pixels kept for the comparison (Kept, of Runs
-    // or of KeptRuns); where the history changed one frame before (for the
-    // fade, which works on the union as it was then).
+    // ReallyKnown); the buffer's pixels for the comparison (Mirror: a
+    // probe's KeptRuns and then each Redrawn, equal to the buffer from the
+    // probe on while every frame learns what it really changed);
+    // where the history changed one frame before (for the fade, which
+    // works on the union as it was then).
     TTileSet Really;
     bool ReallyKnown = false, ReallyKnownBefore = false;
-    TKeptPixels Kept;
+    TTileMirror Mirror;
     std::vector<TRect> KeptRuns, ReallyRuns, HistoryChangedBefore;
+    // The ring of a frame that starts black, kept while it is drawn.
+    TKeptPixels Kept;
     bool HistoryFollowed = false;  // in the last frame with afterglow
     // Frames drawn whole to go before the next probe, and the wait after the
     // next probe that does not lead to frames drawn in part.
