@@ -112,13 +112,22 @@ bool TRegionHistory::InsideOneRecordedShape(const TRect& box) const {
     if (Frame.Right > TRegion::PolygonLimit || Frame.Bottom > TRegion::PolygonLimit) return false;
     const TRect b = Intersection(box, Frame);
     if (b.Left >= b.Right || b.Top >= b.Bottom) return true;
-    for (const TRect& r : RecordedRects)
-        if (Contains(r, b)) return true;
-    // A convex shape holds a block of pixel centres when it holds its corners.
-    for (const std::array<TPoint, 4>& q : RecordedQuads)
+    // The few polygons first, then the many rectangles. A convex shape holds
+    // a block of pixel centres when it holds its corners; the box of its
+    // points tells most shapes apart first.
+    for (const TRecordedQuad& r : RecordedQuads) {
+        if (!Contains(r.Box, b)) continue;
+        const std::array<TPoint, 4>& q = r.Points;
         if (CentreInside(q, b.Left, b.Top) && CentreInside(q, b.Right - 1, b.Top) &&
             CentreInside(q, b.Left, b.Bottom - 1) && CentreInside(q, b.Right - 1, b.Bottom - 1))
             return true;
+    }
+    const std::size_t count = RecordedRects.size();
+    for (std::size_t k = 0, i = LastHolder < count ? LastHolder : 0; k < count; ++k, i = i + 1 == count ? 0 : i + 1)
+        if (Contains(RecordedRects[i], b)) {
+            LastHolder = i;
+            return true;
+        }
     return false;
 }
 
@@ -136,7 +145,13 @@ void TRegionHistory::RecordPolygon(TPoint* points, std::int32_t count) {
     THistorySlot& slot = History[HistoryPos];
     if (RecordedSlot == HistoryPos && count == 4) {
         const std::array<TPoint, 4> quad{points[0], points[1], points[2], points[3]};
-        if (Convex(quad)) RecordedQuads.push_back(quad);
+        if (Convex(quad)) {
+            TRect box{quad[0].X, quad[0].Y, quad[0].X, quad[0].Y};
+            for (const TPoint& p : quad)
+                box = {std::min(box.Left, p.X), std::min(box.Top, p.Y), std::max(box.Right, p.X),
+                       std::max(box.Bottom, p.Y)};
+            RecordedQuads.push_back({quad, box});
+        }
     }
     Scanned.AssignPolygon(points, count);
     AddToSlot(slot.Rows, Scanned);

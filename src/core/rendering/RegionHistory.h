@@ -127,8 +127,18 @@ private:
     // The current slot's shapes as recorded (rows form): rectangles, and
     // polygons of four points that are convex.
     std::vector<TRect> RecordedRects;
-    std::vector<std::array<TPoint, 4>> RecordedQuads;
+    // A convex four-point shape and the box of its points: a pixel whose
+    // centre lies inside it lies inside the box.
+    struct TRecordedQuad {
+        std::array<TPoint, 4> Points;
+        TRect Box;
+    };
+    std::vector<TRecordedQuad> RecordedQuads;
     std::int32_t RecordedSlot = -1;  // the slot they belong to
+    // Where InsideOneRecordedShape last found a holder among the rectangles:
+    // a face draws in the order it records, so the next box mostly lies in
+    // the same shape or the next.
+    mutable std::size_t LastHolder = 0;
     // The unions of the history's two forms, kept between the passes.
     TRegionUnion RowsUnion{HistorySize};
     TRegionUnion ColumnsUnion{HistorySize};

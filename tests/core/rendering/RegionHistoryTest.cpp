@@ -161,6 +161,78 @@ TEST_F(RegionHistory, ManyShapesRecordedEqualTheirUnionOneByOne) {
     }
 }
 
+// Whether one shape recorded for the frame holds a box, against each of the
+// box's pixel centres on its own: frames of 1 to 60 rectangles and
+// parallelograms at every slant, boxes from well inside a shape to past its
+// edges, asked in any order.
+TEST_F(RegionHistory, AShapeRecordedForTheFrameHoldsABoxExactlyWhenItHoldsEveryPixelCentre) {
+    std::mt19937 rng(23);
+    const auto between = [&](std::int32_t lo, std::int32_t hi) {
+        return lo + static_cast<std::int32_t>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
+    const auto turn = [](const TPoint& a, const TPoint& b, std::int64_t cx, std::int64_t cy) {
+        const std::int64_t cross = (2 * std::int64_t{b.X} - 2 * a.X) * (cy - 2 * a.Y) -
+                                   (2 * std::int64_t{b.Y} - 2 * a.Y) * (cx - 2 * a.X);
+        return (cross > 0) - (cross < 0);
+    };
+    struct TShape {
+        std::array<TPoint, 4> Quad;  // a rectangle when IsRect
+        bool IsRect;
+        TPoint Centre;
+        bool Holds(std::int32_t x, std::int32_t y, decltype(turn)& turnOf) const {
+            if (IsRect) return x >= Quad[0].X && x < Quad[2].X && y >= Quad[0].Y && y < Quad[2].Y;
+            const int sign = turnOf(Quad[0], Quad[1], 2 * std::int64_t{Quad[2].X}, 2 * std::int64_t{Quad[2].Y});
+            for (std::size_t i = 0; i < 4; ++i)
+                if (turnOf(Quad[i], Quad[(i + 1) % 4], 2 * std::int64_t{x} + 1, 2 * std::int64_t{y} + 1) != sign)
+                    return false;
+            return true;
+        }
+    };
+    Face.Recording = true;
+    int held = 0, notHeld = 0;
+    std::vector<TShape> shapes;
+    for (int frame = 0; frame < 150; ++frame) {
+        Face.AdvanceHistory();
+        shapes.clear();
+        for (int n = between(1, 60), k = 0; k < n; ++k) {
+            const TPoint p{between(8, W - 8), between(8, H - 8)};
+            const TPoint u{between(-24, 24), between(-24, 24)}, v{between(-24, 24), between(-24, 24)};
+            if (rng() % 2 == 0) {
+                const TRect r{std::min(p.X, p.X + u.X), std::min(p.Y, p.Y + u.Y), std::max(p.X, p.X + u.X) + 1,
+                              std::max(p.Y, p.Y + u.Y) + 1};
+                Face.RecordRect(r.Left, r.Top, r.Right, r.Bottom);
+                shapes.push_back({{TPoint{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}},
+                                  true, {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}});
+                continue;
+            }
+            if (std::int64_t{u.X} * v.Y == std::int64_t{u.Y} * v.X) continue;
+            const std::array<TPoint, 4> quad{p, TPoint{p.X + u.X, p.Y + u.Y},
+                                             TPoint{p.X + u.X + v.X, p.Y + u.Y + v.Y}, TPoint{p.X + v.X, p.Y + v.Y}};
+            std::array<TPoint, 4> recorded = quad;  // RecordPolygon exchanges x and y of what it is given
+            Face.RecordPolygon(recorded.data(), 4);
+            shapes.push_back({quad, false, {p.X + (u.X + v.X) / 2, p.Y + (u.Y + v.Y) / 2}});
+        }
+        for (int probe = 0; probe < 40; ++probe) {
+            const TPoint near = shapes[rng() % shapes.size()].Centre;
+            const std::int32_t cx = near.X + between(-3, 3), cy = near.Y + between(-3, 3);
+            const TRect around{cx - between(0, 8), cy - between(0, 8), cx + between(1, 8), cy + between(1, 8)};
+            const TRect box = Intersection(around, {0, 0, W, H});
+            if (box.Left >= box.Right || box.Top >= box.Bottom) continue;
+            const bool inside = std::any_of(shapes.begin(), shapes.end(), [&](const TShape& shape) {
+                for (std::int32_t y = box.Top; y < box.Bottom; ++y)
+                    for (std::int32_t x = box.Left; x < box.Right; ++x)
+                        if (!shape.Holds(x, y, turn)) return false;
+                return true;
+            });
+            (inside ? held : notHeld) += 1;
+            ASSERT_EQ(Face.InsideOneRecordedShape(box), inside)
+                << "frame " << frame << " box " << testing::PrintToString(box);
+        }
+    }
+    EXPECT_GT(held, 1000);
+    EXPECT_GT(notHeld, 1000);
+}
+
 TEST_F(RegionHistory, NothingMovesOrIsRecordedWhileRecordingIsOff) {
     Face.Recording = true;
     Face.AdvanceHistory();
