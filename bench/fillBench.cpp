@@ -1,9 +1,12 @@
 // FillPolygon against cairo filling the same polygons (points / 6, even-odd,
-// default antialiasing) into an RGB24 image surface over the same buffer.
+// default antialiasing) into an RGB24 image surface over the same buffer;
+// and FillPolygonWithin tile rows against FillPolygon.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "BenchUtil.h"
 #include "fill.h"
@@ -49,6 +52,26 @@ void FillCairo(benchmark::State& State, const TFillCase& Case) {
     cairo_surface_destroy(Surface);
 }
 
+// The same polygons filled within runs of 16-pixel tile rows covering the
+// surface, as a frame drawn in part plays them back (ours), against one
+// fill over the whole surface (peer): what the runs cost beyond the pixels.
+std::vector<TRect> TileRows(std::int32_t Width, std::int32_t Height) {
+    std::vector<TRect> Runs;
+    for (std::int32_t y = 0; y < Height; y += 16) Runs.push_back({0, y, Width, std::min(y + 16, Height)});
+    return Runs;
+}
+
+void FillWithinRuns(benchmark::State& State, const TFillCase& Case) {
+    auto Pixels = TestPicture(Case.Width, Case.Height);
+    const TPixelSurface S{Pixels.data(), Case.Width, Case.Height, Case.Width};
+    const std::vector<TRect> Runs = TileRows(Case.Width, Case.Height);
+    for (auto _ : State) {
+        for (const auto& P : Case.Polygons)
+            FillPolygonWithin(S, Runs, P.data(), std::int32_t(P.size()), RGB(255, 160, 40), 6);
+        benchmark::ClobberMemory();
+    }
+}
+
 const bool Registered = [] {
     static std::vector<TFillCase> Cases;
     for (auto [W, H] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
@@ -60,6 +83,11 @@ const bool Registered = [] {
     for (const auto& c : Cases) {
         benchmark::RegisterBenchmark((c.Name + "/ours").c_str(), FillOurs, c)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((c.Name + "/peer").c_str(), FillCairo, c)->Unit(benchmark::kMicrosecond);
+    }
+    for (const auto& c : Cases) {
+        const std::string Name = "FillWithinTileRows" + c.Name.substr(c.Name.find('/'));
+        benchmark::RegisterBenchmark((Name + "/ours").c_str(), FillWithinRuns, c)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((Name + "/peer").c_str(), FillOurs, c)->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();
