@@ -1,10 +1,14 @@
 // FillPolygon on a small surface with a guard band, against the reference
-// fill. The input picks the surface, the factor, the colour, what the
-// surface held and the points. Moderate coordinates (within a few surface
-// sizes) are compared with the reference pixel by pixel; any 32-bit
-// coordinates are checked for the guard band only, as the reference walks
-// every subrow from the polygon's top. The factor stays small: the fill's
-// cost grows with height times factor.
+// fill; or, when the mode asks, FillPolygonWithin tile runs, which must give
+// the reference's pixels inside them and leave every other pixel as it was.
+// The input picks the surface, the factor, the colour, what the surface held
+// and the points, then the runs: a tile size and a bit for each tile, the
+// marked tiles of a row of tiles merged, top band first or last. Moderate
+// coordinates (within a few surface sizes) are compared with the reference
+// pixel by pixel; any 32-bit coordinates are checked for the guard band
+// only, as the reference walks every subrow from the polygon's top. The
+// factor stays small: the fill's cost grows with height times factor.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -61,6 +65,35 @@ std::int32_t Extreme(TFuzzInput& in, std::int32_t extent, std::int32_t factor) {
     }
 }
 
+// Runs of tiles of 1 to 8 pixels, as a banded list, reaching past the
+// surface's right and bottom edges where the tiles do; bottom band first
+// when Reversed.
+std::vector<TRect> TileRuns(TFuzzInput& in, std::int32_t w, std::int32_t h, bool reversed) {
+    const std::int32_t tile = in.Between(1, 8);
+    std::vector<TRect> runs;
+    std::uint32_t bits = 0;
+    int left = 0;
+    for (std::int32_t y = 0; y < h; y += tile)
+        for (std::int32_t x = 0; x < w; x += tile) {
+            if (left == 0) bits = in.Byte(), left = 8;
+            const bool marked = (bits & 1) != 0;
+            bits >>= 1, --left;
+            if (!marked) continue;
+            if (!runs.empty() && runs.back().Top == y && runs.back().Right == x)
+                runs.back().Right = x + tile;
+            else
+                runs.push_back({x, y, x + tile, y + tile});
+        }
+    if (reversed) std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+bool Inside(const std::vector<TRect>& runs, std::int32_t x, std::int32_t y) {
+    for (const TRect& r : runs)
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+    return false;
+}
+
 std::string Hex(std::uint32_t v) {
     static const char digits[] = "0123456789abcdef";
     std::string s = "0x";
@@ -91,19 +124,30 @@ std::string CheckFill(TBytes input) {
         p.Y = extreme ? Extreme(in, h, sub) : Moderate(in, h, sub);
     }
     const auto count = static_cast<std::int32_t>(points.size());
+    const bool inRuns = (mode & 8) != 0;
+    const std::vector<TRect> runs = inRuns ? TileRuns(in, w, h, (mode & 16) != 0) : std::vector<TRect>{};
     const std::string what = std::to_string(w) + "x" + std::to_string(h) + " factor " +
-                             std::to_string(factor) + ", " + std::to_string(count) + " points";
+                             std::to_string(factor) + ", " + std::to_string(count) + " points" +
+                             (inRuns ? ", within " + std::to_string(runs.size()) + " runs" : "");
 
     TGuardedSurface expected = surface;
-    FillPolygon(surface.Surface(), points.data(), count, color, factor);
+    TGuardedSurface before = surface;
+    if (inRuns)
+        FillPolygonWithin(surface.Surface(), runs, points.data(), count, color, factor);
+    else
+        FillPolygon(surface.Surface(), points.data(), count, color, factor);
     if (!surface.GuardIntact()) return "the guard band was written: " + what;
     if (extreme) return "";
     reference::FillPolygon(expected.Surface(), points.data(), count, color, factor);
-    const std::vector<std::uint32_t> got = surface.Pixels(), want = expected.Pixels();
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i])
-            return "pixel (" + std::to_string(i % std::size_t(w)) + ", " + std::to_string(i / std::size_t(w)) +
-                   ") is " + Hex(got[i]) + ", the reference gives " + Hex(want[i]) + ": " + what;
+    const std::vector<std::uint32_t> got = surface.Pixels(), want = expected.Pixels(), kept = before.Pixels();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto x = static_cast<std::int32_t>(i % std::size_t(w)), y = static_cast<std::int32_t>(i / std::size_t(w));
+        const bool drawn = !inRuns || Inside(runs, x, y);
+        const std::uint32_t should = drawn ? want[i] : kept[i];
+        if (got[i] != should)
+            return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Hex(got[i]) +
+                   (drawn ? ", the reference gives " : ", outside the runs it was ") + Hex(should) + ": " + what;
+    }
     return "";
 }
 
