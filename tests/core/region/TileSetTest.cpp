@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileSet, ::testing::ValuesIn(Cases),
                              return name;
                          });
 
-// Random boxes, grown in steps, the runs of one set outside another (the
+// Random boxes, grown in steps (by reaches of up to ten tiles), the runs of one set outside another (the
 // ring of tiles a frame drawn in part puts back), and one set kept within
 // another, then grown (which works within the set's bounds).
 TEST(TileSetRandom, GrowingInStepsRunsOutsideAndIntersectingAnotherSetFollowTheModel) {
@@ -201,7 +201,7 @@ TEST(TileSetRandom, GrowingInStepsRunsOutsideAndIntersectingAnotherSetFollowTheM
             other.Add(b);
             otherModel.Add(b);
         }
-        const std::int32_t a = std::int32_t(rng() % 3), d = std::int32_t(rng() % 3);
+        const std::int32_t a = std::int32_t(rng() % 10), d = std::int32_t(rng() % 3);
         inner.Grow(a, d);
         innerModel.Grow(a, d);
         outer = inner;
