@@ -177,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileSet, ::testing::ValuesIn(Cases),
                              return name;
                          });
 
-// Random boxes, grown in steps (by reaches of up to ten tiles), the runs of one set outside another (the
-// ring of tiles a frame drawn in part puts back), and one set kept within
-// another, then grown (which works within the set's bounds).
+// Random boxes, grown in steps (by reaches of up to ten tiles), the runs of
+// one set outside another (the ring of tiles a frame drawn in part puts
+// back), and one set kept within another, then grown (which works within
+// the set's bounds).
 TEST(TileSetRandom, GrowingInStepsRunsOutsideAndIntersectingAnotherSetFollowTheModel) {
     std::mt19937 rng(19);
     for (int round = 0; round < 60; ++round) {
