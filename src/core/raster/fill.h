@@ -17,10 +17,10 @@ void FillPolygon(const TPixelSurface& Surface, const TPoint* Points, std::int32_
 
 // FillPolygon writing only the pixels inside Runs, rectangles that do not
 // overlap (cut to the surface): each of those pixels comes out as
-// FillPolygon over the whole surface leaves it, and no other is written. The edges are set up
-// once; a run that starts on the row where the last one ended carries them
-// on (a banded list of tile runs, top to bottom), any other is entered at
-// its top row in closed form.
+// FillPolygon over the whole surface leaves it, and no other is written.
+// The edges are set up once; a run that starts on the row where the last
+// one ended carries them on (a banded list of tile runs, top to bottom),
+// any other is entered at its top row in closed form.
 void FillPolygonWithin(const TPixelSurface& Surface, std::span<const TRect> Runs, const TPoint* Points,
                        std::int32_t Count, COLORREF FillColor, std::int32_t Factor);
 

@@ -141,7 +141,6 @@ TFramePlan TFramePlanner::InPartPlan(const TFrameSettings& settings) const {
     TFramePlan plan;
     plan.Kind = settings.StartsBlack ? TFrameKind::InPart : TFrameKind::FadedInPart;
     plan.Tiles = Runs;
-    plan.Cleared = InnerRuns;
     plan.Changed = InnerRuns;
     plan.Columns = ColumnRuns;
     plan.WholeInTiles = InRedrawn;

@@ -68,11 +68,9 @@ struct TFramePlan {
     // The rest is for a frame drawn in part, valid until the next plan.
     // Redrawn as runs: played back and blurred.
     std::span<const TRect> Tiles;
-    // The tiles of Changed to clear first: the others are black already,
-    // and the ring is cleared as it is kept (KeepRing).
-    std::span<const TRect> Cleared;
     // Changed as runs: where the frame may differ from the last, drawn
-    // sharp again on the blur.
+    // sharp again on the blur. A frame that starts black clears them first
+    // (the ring is cleared as it is kept, KeepRing; the rest is black).
     std::span<const TRect> Changed;
     // Changed with the blur's reach above and below, along columns with x
     // and y exchanged: what the column pass works on.

@@ -4,21 +4,13 @@
 
 namespace lumenface {
 
-void TKeptPixels::Keep(const TPixelSurface& surface, std::span<const TRect> runs) {
-    KeepRows(surface, runs, false);
-}
-
 void TKeptPixels::KeepAndClear(const TPixelSurface& surface, std::span<const TRect> runs) {
-    KeepRows(surface, runs, true);
-}
-
-void TKeptPixels::KeepRows(const TPixelSurface& surface, std::span<const TRect> runs, bool clear) {
     Pixels.clear();
     for (const TRect& r : runs)
         for (std::int32_t y = r.Top; y < r.Bottom; ++y) {
             std::uint32_t* row = surface.Bits + static_cast<std::ptrdiff_t>(y) * surface.Stride;
             Pixels.insert(Pixels.end(), row + r.Left, row + r.Right);
-            if (clear) std::fill(row + r.Left, row + r.Right, 0u);
+            std::fill(row + r.Left, row + r.Right, 0u);
         }
 }
 

@@ -12,18 +12,14 @@ namespace lumenface {
 
 class TKeptPixels {
 public:
-    // Keeps the runs' pixels (inside the surface), row by row; PutBack with
-    // the same runs gives every one of them back.
-    void Keep(const TPixelSurface& surface, std::span<const TRect> runs);
-    // Keep, each row made black as soon as it is kept, while it is still in
-    // the cache: for pixels that are cleared before they are drawn again.
+    // Keeps the runs' pixels (inside the surface), row by row, each row made
+    // black as soon as it is kept, while it is still in the cache: for pixels
+    // that are cleared before they are drawn again. PutBack with the same
+    // runs gives every one of them back.
     void KeepAndClear(const TPixelSurface& surface, std::span<const TRect> runs);
     void PutBack(const TPixelSurface& surface, std::span<const TRect> runs) const;
 
 private:
-    // Keep, and with `clear` the kept rows made black.
-    void KeepRows(const TPixelSurface& surface, std::span<const TRect> runs, bool clear);
-
     std::vector<std::uint32_t> Pixels;
 };
 

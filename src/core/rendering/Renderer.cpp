@@ -109,7 +109,7 @@ void TBitmapRenderer::DrawInPart(const TPixelSurface& surface, const TFramePlan&
     if (plan.Kind == TFrameKind::FadedInPart) {
         Fade(surface, Afterglow, plan.Tiles);
     } else {
-        for (const TRect& r : plan.Cleared) MemDC->FillBlack(r);
+        for (const TRect& r : plan.Changed) MemDC->FillBlack(r);
     }
     ReplayWithin(surface, plan.WholeInTiles, plan.Tiles);
     if (plan.Blur != TTileBlur::None) {
@@ -129,14 +129,9 @@ void TBitmapRenderer::ReplayWithin(const TPixelSurface& surface, std::span<const
     recorder.Replay(
         [&](std::size_t i) { return whole[i] != 0 || TFrameRecorder::Movable(now.Calls[i]); },
         [&](const TFrameRecorder::TCall& call, const TPoint* p, std::int32_t n, COLORREF c, std::int32_t f) {
-            if (TFrameRecorder::Movable(call)) FillWithin(surface, runs, p, n, c, f);
+            if (TFrameRecorder::Movable(call)) FillPolygonWithin(surface, runs, p, n, c, f);
             else FillPolygon(surface, p, n, c, f);
         });
-}
-
-void TBitmapRenderer::FillWithin(const TPixelSurface& surface, std::span<const TRect> runs,
-                                 const TPoint* points, std::int32_t count, COLORREF color, std::int32_t factor) {
-    FillPolygonWithin(surface, runs, points, count, color, factor);
 }
 
 void TBitmapRenderer::FillFramePolygon(const TPixelSurface& surface, const TPoint* points,

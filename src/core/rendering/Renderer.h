@@ -132,9 +132,6 @@ private:
     // polygon filled within the runs.
     void ReplayWithin(const TPixelSurface& surface, std::span<const std::uint8_t> whole,
                       std::span<const TRect> runs);
-    // FillPolygon of the frame within each of the runs only.
-    void FillWithin(const TPixelSurface& surface, std::span<const TRect> runs, const TPoint* points,
-                    std::int32_t count, COLORREF color, std::int32_t factor);
 
     TRenderServices Services;
     TFramePlanner Planner;
